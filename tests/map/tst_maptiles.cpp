@@ -1,0 +1,90 @@
+#include "app/AppPaths.h"
+#include "map/MapPage.h"
+#include "map/MapUrlScheme.h"
+#include "map/TWebBrowser.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A tile source that answers nothing: the offline world map stays visible.
+// Its own program (and folder), because the INI file is read once, when the
+// first browser control is made.
+class TestMapTiles : public QObject {
+    Q_OBJECT
+private slots:
+    void failingTilesLeaveTheVectorMap();
+
+private:
+    QVariant js(TWebBrowser& browser, const QString& expression);
+};
+
+QVariant TestMapTiles::js(TWebBrowser& browser, const QString& expression) {
+    QVariant result;
+    bool done = false;
+    browser.page()->runJavaScript(expression, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("no answer from the page to %s", qPrintable(expression));
+    return result;
+}
+
+void TestMapTiles::failingTilesLeaveTheVectorMap() {
+    const QString ini = besideExecutable(QStringLiteral("tavirelmonkas.ini"));
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\r\nGoogleMapKey=\r\n"
+                   "TileUrl=\"pelmor://maps.pelmor/no-tiles/{z}/{x}/{y}.png\"\r\n");
+    }
+    TWebBrowser browser;
+    QFile::remove(ini);
+    browser.resize(900, 500);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pelmormapsview.html"));
+    for (const QString& line : mapPageLines(QString(), browser.width(), browser.height()))
+        appendPageLine(path, line);
+    browser.navigate(path);
+    waitUntilInteractive(browser);
+    QTRY_COMPARE(browser.readyState(), 4);
+
+    QCOMPARE(js(browser, "G_MAP_TILES.url").toString(),
+             QStringLiteral("pelmor://maps.pelmor/no-tiles/{z}/{x}/{y}.png"));
+    QTRY_VERIFY(js(browser, "document.querySelectorAll('img.leaflet-tile').length").toInt() > 0);
+    QTest::qWait(800);
+    QCOMPARE(js(browser, "document.querySelectorAll('img.leaflet-tile-loaded').length").toInt(), 0);
+
+    // At zoom 1 around (40.49, 29.17) in an 880 x 480 map: the middle of the
+    // Atlantic is sea, Libya is land.
+    const QImage shot = browser.grab().toImage();
+    const auto pixel = [&](double lat, double lng) {
+        const QVariantList xy =
+            js(browser,
+               QStringLiteral("(function () { var m = GMap2.fromContainer(document."
+                              "getElementById('Canvas')); var p = m.fromLatLngToContainerPixel("
+                              "new GLatLng(%1, %2)); var r = document.getElementById('Canvas')"
+                              ".getBoundingClientRect(); return [r.left + p.x, r.top + p.y]; })()")
+                   .arg(lat)
+                   .arg(lng))
+                .toList();
+        return shot.pixelColor(qRound(xy.value(0).toDouble()), qRound(xy.value(1).toDouble()));
+    };
+    QCOMPARE(pixel(33.0, -45.0), QColor(0xaa, 0xd3, 0xdf));
+    QCOMPARE(pixel(27.0, 17.0), QColor(0xf2, 0xef, 0xe4));
+}
+
+int main(int argc, char** argv) {
+    registerMapUrlScheme();
+    QApplication app(argc, argv);
+    TestMapTiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_maptiles.moc"
