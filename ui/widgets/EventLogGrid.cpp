@@ -3,10 +3,15 @@
 #include "store/DateTimeValue.h"
 #include "store/PositionGridModel.h"
 #include "store/TableCursor.h"
+#include "ui/widgets/RowWindowModel.h"
 
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,7 +38,10 @@ public:
     explicit CurrentRowIndicator(QWidget* parent)
         : QHeaderView(Qt::Vertical, parent) {}
 
-    void setCursor(const TableCursor* cursor) { cursor_ = cursor; }
+    void setCursor(const TableCursor* cursor, const RowWindowModel* window) {
+        cursor_ = cursor;
+        window_ = window;
+    }
 
     QSize sizeHint() const override {
         return QSize(indicatorWidth, QHeaderView::sizeHint().height());
@@ -45,7 +53,7 @@ protected:
         painter->save();
         QHeaderView::paintSection(painter, rect, logicalIndex);
         painter->restore();
-        if (!cursor_ || logicalIndex != cursor_->currentRow())
+        if (!cursor_ || window_->firstRow() + logicalIndex != cursor_->currentRow())
             return;
         const QPointF centre = QRectF(rect).center();
         const qreal half = qMin(rect.height(), rect.width()) * 0.3;
@@ -62,6 +70,7 @@ protected:
 
 private:
     const TableCursor* cursor_ = nullptr;
+    const RowWindowModel* window_ = nullptr;
 };
 
 QFont gridFont() {
@@ -95,6 +104,11 @@ EventLogGrid::EventLogGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int first) {
+        showRowsFrom(first);
+        markCurrentRow();
+    });
 
     auto* indicator = new CurrentRowIndicator(this);
     setVerticalHeader(indicator);
@@ -117,37 +131,164 @@ EventLogGrid::EventLogGrid(QWidget* parent)
 }
 
 void EventLogGrid::bind(TableCursor* cursor) {
+    QAbstractItemModel* previousWindow = window_;
     QAbstractItemModel* previousModel = model_;
     QItemSelectionModel* previousSelection = selectionModel();
     if (cursor_)
         disconnect(cursor_, nullptr, this, nullptr);
     cursor_ = cursor;
     model_ = new PositionGridModel(cursor, this);
-    static_cast<CurrentRowIndicator*>(verticalHeader())->setCursor(cursor);
-    setModel(model_);
+    window_ = new RowWindowModel(model_, this);
+    static_cast<CurrentRowIndicator*>(verticalHeader())->setCursor(cursor, window_);
+    setModel(window_);
     delete previousSelection;
+    delete previousWindow;
     delete previousModel;
 
     connect(model_, &QAbstractItemModel::modelReset, this,
             [this] { followCursor(cursor_->currentRow()); });
     connect(cursor, &TableCursor::currentRowChanged, this, &EventLogGrid::followCursor);
     applyInitialColumnWidths();
+    showRowsFrom(0);
     followCursor(cursor->currentRow());
+}
+
+int EventLogGrid::firstShownRow() const {
+    return window_ ? window_->firstRow() : 0;
+}
+
+const QAbstractItemModel* EventLogGrid::tableModel() const {
+    return model_;
 }
 
 void EventLogGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (!followingCursor_ && cursor_ && current.isValid() && current.row() != cursor_->currentRow())
-        cursor_->moveTo(current.row());
+    if (followingCursor_ || !cursor_ || !current.isValid())
+        return;
+    const int row = window_->firstRow() + current.row();
+    if (row != cursor_->currentRow())
+        cursor_->moveTo(row);
+}
+
+// Row moves count in table rows: the window moves first, so the row the key
+// goes to is always on screen.
+QModelIndex EventLogGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (!cursor_ || cursor_->rowCount() == 0)
+        return QTableView::moveCursor(action, modifiers);
+    const int row = cursor_->currentRow();
+    const int page = fullRowsOnScreen();
+    const bool toEdge = modifiers & Qt::ControlModifier;
+    int target = row;
+    switch (action) {
+    case MoveUp:
+        target = row - 1;
+        break;
+    case MoveDown:
+        target = row + 1;
+        break;
+    case MovePageUp:
+        target = row - page;
+        break;
+    case MovePageDown:
+        target = row + page;
+        break;
+    case MoveHome:
+    case MoveEnd:
+        if (!toEdge)
+            return QTableView::moveCursor(action, modifiers);
+        target = action == MoveHome ? 0 : cursor_->rowCount() - 1;
+        break;
+    default:
+        return QTableView::moveCursor(action, modifiers);
+    }
+    target = std::clamp(target, 0, cursor_->rowCount() - 1);
+    bringIntoView(target);
+    return window_->index(target - window_->firstRow(), std::max(currentIndex().column(), 0));
+}
+
+// Only columns scroll inside the view; rows come into view by moving the window.
+void EventLogGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QScrollBar* rows = verticalScrollBar();
+    const QSignalBlocker blocker(rows);
+    const int first = rows->value();
+    QTableView::scrollTo(index, hint);
+    rows->setValue(first);
+}
+
+void EventLogGrid::scrollContentsBy(int dx, int) {
+    QTableView::scrollContentsBy(dx, 0);
+}
+
+// The base sizes the scroll bar to the window's rows; it spans the table.
+// What the base set is undone unseen, so that only a real change of range or
+// first row is signalled (and shows or hides the bar).
+void EventLogGrid::updateGeometries() {
+    QScrollBar* rows = verticalScrollBar();
+    const int minimum = rows->minimum();
+    const int maximum = rows->maximum();
+    const int value = rows->value();
+    {
+        const QSignalBlocker blocker(rows);
+        QTableView::updateGeometries();
+        rows->setRange(minimum, maximum);
+        rows->setValue(value);
+    }
+    if (!window_)
+        return;
+    const int page = fullRowsOnScreen();
+    rows->setRange(0, std::max(0, window_->sourceRowCount() - page));
+    rows->setPageStep(page);
+    rows->setSingleStep(1);
+    rows->setValue(window_->firstRow());
+}
+
+void EventLogGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (!window_)
+        return;
+    showRowsFrom(window_->firstRow());
+    if (cursor_)
+        followCursor(cursor_->currentRow());
+}
+
+int EventLogGrid::fullRowsOnScreen() const {
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+}
+
+// One row more than fits whole, so that the last one shows in part.
+void EventLogGrid::showRowsFrom(int first) {
+    const int page = fullRowsOnScreen();
+    followingCursor_ = true;
+    window_->setWindow(std::clamp(first, 0, std::max(0, window_->sourceRowCount() - page)),
+                       page + 1);
+    followingCursor_ = false;
+    updateGeometries();
+}
+
+void EventLogGrid::bringIntoView(int row) {
+    const int first = window_->firstRow();
+    const int page = fullRowsOnScreen();
+    if (row < first)
+        showRowsFrom(row);
+    else if (row >= first + page)
+        showRowsFrom(row - page + 1);
 }
 
 void EventLogGrid::followCursor(int row) {
+    if (row >= 0)
+        bringIntoView(row);
+    markCurrentRow();
+}
+
+// The cursor's row as the view's current and selected row, when on screen.
+void EventLogGrid::markCurrentRow() {
     followingCursor_ = true;
-    if (row < 0) {
+    const int row = cursor_ ? cursor_->currentRow() - window_->firstRow() : -1;
+    if (row < 0 || row >= window_->rowCount()) {
         clearSelection();
         setCurrentIndex(QModelIndex());
     } else {
-        const QModelIndex index = model_->index(row, qMax(currentIndex().column(), 0));
+        const QModelIndex index = window_->index(row, qMax(currentIndex().column(), 0));
         if (index != currentIndex())
             setCurrentIndex(index);
         else if (!selectionModel()->isRowSelected(row, QModelIndex()))
