@@ -106,6 +106,10 @@ QString replayStart() {
 QString replayFrame(int trailMinutes, const QList<ReplayRadio>& radios) {
     QString command = QStringLiteral("GoogleMap.ReplayFrame(") + QString::number(trailMinutes) +
                       QStringLiteral(", [");
+    qsizetype points = 0;
+    for (const ReplayRadio& radio : radios)
+        points += radio.trail.size();
+    command.reserve(radios.size() * 400 + points * 24);
     for (qsizetype r = 0; r < radios.size(); ++r) {
         const ReplayRadio& radio = radios[r];
         if (r > 0)

@@ -1,106 +1,101 @@
 #include "track/TrailShape.h"
 
-#include <boost/geometry/algorithms/simplify.hpp>
-#include <boost/geometry/geometries/register/linestring.hpp>
-#include <boost/geometry/geometries/register/point.hpp>
+#include <boost/geometry/algorithms/distance.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/segment.hpp>
 #include <boost/geometry/strategies/strategies.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
 
 // A point on a plane where a degree of longitude is as long as it is at the
-// path's latitude; the position rides along through the simplification.
-struct PlanePoint {
-    double x = 0;
-    double y = 0;
-    qsizetype at = 0;
-};
-using PlanePath = std::vector<PlanePoint>;
+// path's latitude.
+using PlanePoint = boost::geometry::model::d2::point_xy<double>;
+using PlaneSegment = boost::geometry::model::segment<PlanePoint>;
 
-// About a metre in degrees of latitude; the tolerance doubles from there.
-constexpr double firstTolerance = 1e-5;
-constexpr int narrowingSteps = 10;
+// About a metre in degrees of latitude: turns smaller than that are noise.
+constexpr double turnTolerance = 1e-5;
+// Band changes rank above every turn, the trail's ends above them.
+constexpr double bandChangeRank = std::numeric_limits<double>::max();
+constexpr double endRank = std::numeric_limits<double>::infinity();
+// Ranks this close are the same turn seen from two segments (a square block's
+// corners): they are kept or dropped together.
+constexpr double sameRank = 1e-9;
+
+// Douglas-Peucker in one pass: each point between first and last gets the
+// tolerance below which the simplification keeps it, so that any tolerance,
+// or any number of points, is one cut of the ranks instead of a run per try.
+void rankBetween(const std::vector<PlanePoint>& path, qsizetype first, qsizetype last,
+                 std::vector<double>& ranks) {
+    struct Stretch {
+        qsizetype first;
+        qsizetype last;
+        double ceiling; // a point is kept no longer than the split above it
+    };
+    std::vector<Stretch> stretches{{first, last, endRank}};
+    while (!stretches.empty()) {
+        const Stretch stretch = stretches.back();
+        stretches.pop_back();
+        if (stretch.last - stretch.first < 2)
+            continue;
+        const PlaneSegment chord(path[stretch.first], path[stretch.last]);
+        qsizetype farthest = stretch.first + 1;
+        double distance = -1;
+        for (qsizetype at = stretch.first + 1; at < stretch.last; ++at) {
+            const double d = boost::geometry::distance(path[at], chord);
+            if (d > distance) {
+                distance = d;
+                farthest = at;
+            }
+        }
+        const double rank = std::min(distance, stretch.ceiling);
+        ranks[farthest] = rank;
+        stretches.push_back({stretch.first, farthest, rank});
+        stretches.push_back({farthest, stretch.last, rank});
+    }
+}
 
 } // namespace
 
-BOOST_GEOMETRY_REGISTER_POINT_2D(PlanePoint, double, boost::geometry::cs::cartesian, x, y)
-BOOST_GEOMETRY_REGISTER_LINESTRING(PlanePath)
-
-namespace {
-
-PlanePath simplified(const PlanePath& path, double tolerance) {
-    PlanePath simple;
-    boost::geometry::simplify(path, simple, tolerance);
-    return simple;
+double rankToPass(std::span<const double> ranks, qsizetype room) {
+    room = std::max<qsizetype>(room, 2);
+    std::vector<double> turns;
+    for (const double rank : ranks) {
+        if (rank > turnTolerance)
+            turns.push_back(rank);
+    }
+    if (qsizetype(turns.size()) <= room)
+        return turnTolerance;
+    std::nth_element(turns.begin(), turns.begin() + room, turns.end(), std::greater<>());
+    const double firstLeftOut = turns[room];
+    return firstLeftOut == bandChangeRank ? bandChangeRank : firstLeftOut * (1 + sameRank);
 }
 
-// The path's turns of more than the first tolerance, each stretch of one
-// band on its own so that the points where the band changes stay.
-PlanePath keptByBand(const PlanePath& path, std::span<const int> bands) {
-    PlanePath kept;
+std::vector<double> trailPointRanks(std::span<const QPointF> latLng, std::span<const int> bands) {
+    const qsizetype size = qsizetype(latLng.size());
+    std::vector<double> ranks(size, endRank);
+    if (size <= 2)
+        return ranks;
+    const double xScale = std::cos(latLng.back().x() * std::numbers::pi / 180.0);
+    std::vector<PlanePoint> path;
+    path.reserve(size);
+    for (const QPointF& point : latLng)
+        path.emplace_back(point.y() * xScale, point.x());
+
+    // Each stretch of one band on its own, so that where the band changes
+    // stays a point of the line.
     qsizetype start = 0;
-    for (qsizetype at = 1; at < qsizetype(path.size()); ++at) {
-        if (at + 1 < qsizetype(path.size()) && bands[at] == bands[at - 1])
+    for (qsizetype at = 1; at < size; ++at) {
+        if (at + 1 < size && bands[at] == bands[at - 1])
             continue;
-        const PlanePath stretch(path.begin() + start, path.begin() + at + 1);
-        PlanePath simple = simplified(stretch, firstTolerance);
-        // A stretch standing still comes back as one point.
-        if (simple.back().at != stretch.back().at)
-            simple.push_back(stretch.back());
-        kept.insert(kept.end(), simple.begin() + (kept.empty() ? 0 : 1), simple.end());
+        if (at + 1 < size)
+            ranks[at] = bandChangeRank;
+        rankBetween(path, start, at, ranks);
         start = at;
     }
-    return kept;
-}
-
-// The path's turns of most consequence, at most `room` points.
-PlanePath keptWithin(const PlanePath& path, qsizetype room) {
-    // Double the tolerance until the path fits, then narrow it down, so that
-    // the path keeps as many of its turns as there is room for.
-    double tooFine = 0;
-    double enough = firstTolerance;
-    PlanePath simple = simplified(path, enough);
-    while (qsizetype(simple.size()) > room) {
-        tooFine = enough;
-        enough *= 2;
-        simple = simplified(path, enough);
-    }
-    for (int step = 0; step < narrowingSteps && tooFine > 0; ++step) {
-        const double middle = (tooFine + enough) / 2;
-        PlanePath finer = simplified(path, middle);
-        if (qsizetype(finer.size()) > room) {
-            tooFine = middle;
-        } else {
-            enough = middle;
-            simple = std::move(finer);
-        }
-    }
-    if (simple.back().at != path.back().at)
-        simple.push_back(path.back());
-    return simple;
-}
-
-} // namespace
-
-std::vector<qsizetype> trailPointsToKeep(std::span<const QPointF> latLng,
-                                         std::span<const int> bands, qsizetype maxPoints) {
-    std::vector<qsizetype> kept;
-    if (latLng.size() <= 2) {
-        for (qsizetype at = 0; at < qsizetype(latLng.size()); ++at)
-            kept.push_back(at);
-        return kept;
-    }
-    const double xScale = std::cos(latLng.back().x() * std::numbers::pi / 180.0);
-    PlanePath path;
-    path.reserve(latLng.size());
-    for (qsizetype at = 0; at < qsizetype(latLng.size()); ++at)
-        path.push_back({latLng[at].y() * xScale, latLng[at].x(), at});
-    PlanePath simple = keptByBand(path, bands);
-    if (qsizetype(simple.size()) > maxPoints)
-        simple = keptWithin(path, std::max<qsizetype>(maxPoints, 2));
-    for (const PlanePoint& point : simple)
-        kept.push_back(point.at);
-    return kept;
+    return ranks;
 }

@@ -18,8 +18,16 @@
 #include "ui/widgets/ReplayBar.h"
 
 #include <QSlider>
+#include <QTimer>
 
 #include <algorithm>
+
+namespace {
+
+// A mouse's moves come about this often: a waiting frame follows the next.
+constexpr int frameRetryMs = 16;
+
+} // namespace
 
 ReplayMode::ReplayMode(CoorPosLayout& ui, TableCursor& positions, const RadioTree& tree,
                        ExclusiveRun& run, QObject* parent)
@@ -27,7 +35,11 @@ ReplayMode::ReplayMode(CoorPosLayout& ui, TableCursor& positions, const RadioTre
     , ui_(ui)
     , positions_(positions)
     , tree_(tree)
-    , run_(run) {
+    , run_(run)
+    , frameWaiting_(new QTimer(this)) {
+    frameWaiting_->setSingleShot(true);
+    frameWaiting_->setInterval(frameRetryMs);
+    connect(frameWaiting_, &QTimer::timeout, this, &ReplayMode::showFrame);
     ReplayBar* bar = ui_.ReplayBar1;
     connect(bar, &ReplayBar::timeChanged, this, &ReplayMode::showFrame);
     connect(bar, &ReplayBar::trailMinutesChanged, this, &ReplayMode::showFrame);
@@ -70,6 +82,7 @@ void ReplayMode::close() {
     if (!active_)
         return;
     active_ = false;
+    frameWaiting_->stop();
     ui_.ReplayBar1->setPlaying(false);
     ui_.ReplayBar1->hide();
     view_.reset();
@@ -87,8 +100,11 @@ void ReplayMode::close() {
 // reports the writer appends while the replay lasts join it at the next look,
 // so the range reaches them.
 void ReplayMode::indexReadRows(const TableReplica::Change& change) {
-    if (active_ && change.any())
-        showUnreadableTimes();
+    if (!active_ || !change.any())
+        return;
+    if (view_ && (change.replaced || change.erased > 0))
+        view_->forgetReadRows();
+    showUnreadableTimes();
 }
 
 void ReplayMode::showUnreadableTimes() {
@@ -100,7 +116,7 @@ void ReplayMode::showUnreadableTimes() {
 void ReplayMode::showFrame() {
     if (!active_ || !view_)
         return;
-    run_.run([this] {
+    const bool ran = run_.run([this] {
         // Ages and staleness against the replay's time, as a clock then read.
         const MarkerLabels labels{tree_.memberNames(), replayTime(), staleMinutes_};
         const QList<qint32> radios = tickedRadios();
@@ -115,6 +131,8 @@ void ReplayMode::showFrame() {
             Application::reportCurrentException();
         }
     });
+    if (!ran)
+        frameWaiting_->start();
 }
 
 void ReplayMode::chooseRange(int range) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class CoorPosLayout;
+class QTimer;
 class ExclusiveRun;
 class RadioTree;
 class ReplayView;
@@ -49,6 +50,9 @@ private:
     int staleMinutes_ = 10;
     bool active_ = false;
     std::unique_ptr<ReplayView> view_;
+    // A frame asked for while another run held the map: shown once it ends,
+    // so the map never stays at an earlier time than the bar.
+    QTimer* frameWaiting_;
     std::optional<qint32> followed_;
     // The grid as live left it.
     QString liveFilter_;

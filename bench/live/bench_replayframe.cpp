@@ -138,6 +138,13 @@ void measureFrames(Tcoor_pos& window, int frames) {
         window.controls().ReplayBar1->findChild<QSlider*>(QStringLiteral("ReplaySlider"));
     std::vector<double> paintedMs;
     std::vector<double> sentMs;
+    // The page's own share: the frame command's run, timed inside the page.
+    bench::evaluate(browser, QStringLiteral("(function () { var frame = GoogleMap.ReplayFrame;"
+                                            " window.replayFrameMs = [];"
+                                            " GoogleMap.ReplayFrame = function (span, radios) {"
+                                            " var start = performance.now(); frame(span, radios);"
+                                            " replayFrameMs.push(performance.now() - start); };"
+                                            " return true; })()"));
     for (int i = -5; i < frames; ++i) { // five frames to warm up
         const int value = slider->minimum() + int(qint64(slider->maximum() - slider->minimum()) *
                                                   std::max(i, 0) / frames);
@@ -169,6 +176,14 @@ void measureFrames(Tcoor_pos& window, int frames) {
     printMs("R2 frame, slider to painted, p95", percentile(paintedMs, 0.95), targetMs);
     printMs("   of which the frame sent and run, p50", percentile(sentMs, 0.5), targetMs);
     printMs("   of which the frame sent and run, p95", percentile(sentMs, 0.95), targetMs);
+    std::vector<double> pageMs;
+    for (const QVariant& ms :
+         bench::evaluate(browser, QStringLiteral("replayFrameMs.slice(5)")).toList())
+        pageMs.push_back(ms.toDouble());
+    if (!pageMs.empty()) {
+        printMs("   of which the page ran the frame, p50", percentile(pageMs, 0.5), targetMs);
+        printMs("   of which the page ran the frame, p95", percentile(pageMs, 0.95), targetMs);
+    }
 }
 
 // The frame's command alone for 300 radios at the same times, nothing sent.

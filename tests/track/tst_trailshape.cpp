@@ -75,7 +75,14 @@ void TrailShapeTest::pointsKept() {
     QFETCH(Kept, expected);
     if (bands.empty())
         bands.assign(points.size(), 0);
-    QCOMPARE(trailPointsToKeep(points, bands, maxPoints), expected);
+    const std::vector<double> ranks = trailPointRanks(points, bands);
+    const double least = rankToPass(ranks, maxPoints);
+    Kept kept;
+    for (qsizetype at = 0; at < qsizetype(ranks.size()); ++at) {
+        if (ranks[at] > least)
+            kept.push_back(at);
+    }
+    QCOMPARE(kept, expected);
 }
 
 QTEST_GUILESS_MAIN(TrailShapeTest)

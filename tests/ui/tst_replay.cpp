@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWebEnginePage>
 
@@ -35,6 +36,8 @@ private slots:
     void barCountsUnreadableTimes();
     void clickedRadioIsFollowedInTheGrid();
     void appendedReportsReachTheReplay();
+    void frameAskedDuringAFrameFollowsIt();
+    void reportChangedInPlaceShowsAnew();
 
 private:
     QStringList shownMarkers() {
@@ -117,6 +120,35 @@ void TestReplay::appendedReportsReachTheReplay() {
     window_->Timer1Timer();
     replayAt(45 * 60 + 10);
     QTRY_VERIFY2(shownMarkers().contains("41.7,29.7"), qPrintable(shownMarkers().join(' ')));
+}
+
+// A slider move that comes while the page runs the frame before (the window
+// waits for it with the event loop turning) is shown once that one is done.
+void TestReplay::frameAskedDuringAFrameFollowsIt() {
+    QTimer::singleShot(0, this, [this] { replayAt(25 * 60 + 10); });
+    replayAt(5 * 60 + 10);
+    QTRY_VERIFY2(shownMarkers().contains("40.5833,29"), qPrintable(shownMarkers().join(' ')));
+}
+
+// A report the writer corrected in place moves its radio, though the replay
+// had read the old one.
+void TestReplay::reportChangedInPlaceShowsAnew() {
+    replayAt(3 * 60 + 10);
+    QTRY_VERIFY(shownMarkers().contains("40.2166,29"));
+    TestDatabase("tavirelmonkas.db")
+        .exec(QStringLiteral("UPDATE map_coor SET lat='40.500000' WHERE radio_short_id=12 AND "
+                             "time='%1'")
+                  .arg(storedTime(start_.addSecs(3 * 60))));
+    // A change in place is found by the check beside the window within two
+    // refreshes; each try is a frame at a time of its own.
+    int tries = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            window_->Timer1Timer();
+            replayAt(3 * 60 + 10 + ++tries % 40);
+            return shownMarkers().contains("40.8333,29");
+        }(),
+        qPrintable(shownMarkers().join(' ')), 10000);
 }
 
 int main(int argc, char** argv) {

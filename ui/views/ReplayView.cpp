@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -46,18 +47,20 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
     const int radioColumn = rows_.columnIndex(PositionTable::radioShortId);
     const int stationColumn = rows_.columnIndex(PositionTable::stationName);
     shownBefore_ = std::exchange(shownAt_, {});
+    readBefore_ = std::exchange(readRows_, {});
+    readRows_.reserve(readBefore_.size());
     QList<ScriptCommands::ReplayRadio> shown;
+    std::vector<TrailReports> trails;
     for (const qint32 radio : radios) {
         const std::optional<quint32> row = index_.rowAt(rows_, radio, time);
         if (!row)
             continue;
-        ScriptCommands::ReplayRadio frame;
-        try {
-            frame.pair = pairOf(*row);
-        } catch (const Error&) {
+        const ReadRow& read = readRow(*row);
+        if (read.pair.isEmpty())
             continue;
-        }
-        const DateTimeValue stamp = index_.timeOf(rows_, *row);
+        ScriptCommands::ReplayRadio frame;
+        frame.pair = read.pair;
+        const DateTimeValue stamp = read.time;
         const QString radioId = rows_.displayText(radioColumn, *row);
         const QString age = reportAgeText(stamp, labels.now);
         frame.radio = radio;
@@ -67,17 +70,41 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
         frame.infoHtml = ScriptCommands::infoWindowHtml(
             radioId, stationColumn < 0 ? QString() : rows_.displayText(stationColumn, *row),
             displayText(stamp));
-        frame.trail = trailOf(radio, time, trailMinutes);
+        trails.push_back(trailOf(radio, time, trailMinutes));
         if (const std::optional<QString> between =
                 interpolate ? pairBetween(radio, *row, time, labels.staleMinutes) : std::nullopt) {
             frame.pair = *between;
             frame.age = QStringLiteral("~ ") + frame.age;
-            frame.trail.append({frame.pair, 0.0});
+            trails.back().interpolatedEnd = *between;
         }
         shownAt_.append({frame.pair, radio});
         shown << frame;
     }
+    keepTrailTurns(trails, shown);
     return ScriptCommands::replayFrame(trailMinutes, shown);
+}
+
+// Each trail's turns that pass its own limit and the frame's; an
+// interpolated position ends its trail.
+void ReplayView::keepTrailTurns(const std::vector<TrailReports>& trails,
+                                QList<ScriptCommands::ReplayRadio>& shown) {
+    std::vector<double> trailLeast;
+    std::vector<double> passing;
+    for (const TrailReports& trail : trails) {
+        trailLeast.push_back(rankToPass(trail.ranks, maxTrailPoints));
+        std::copy_if(trail.ranks.begin(), trail.ranks.end(), std::back_inserter(passing),
+                     [&](double rank) { return rank > trailLeast.back(); });
+    }
+    const double frameLeast = rankToPass(passing, maxFramePoints);
+    for (std::size_t t = 0; t < trails.size(); ++t) {
+        const double least = std::max(trailLeast[t], frameLeast);
+        for (qsizetype at = 0; at < trails[t].points.size(); ++at) {
+            if (trails[t].ranks[at] > least)
+                shown[t].trail.append(trails[t].points[at]);
+        }
+        if (!trails[t].interpolatedEnd.isEmpty())
+            shown[t].trail.append({trails[t].interpolatedEnd, 0.0});
+    }
 }
 
 std::optional<QString> ReplayView::pairBetween(qint32 radio, quint32 row, DateTimeValue time,
@@ -105,36 +132,51 @@ std::optional<QString> ReplayView::pairBetween(qint32 radio, quint32 row, DateTi
     return between(0) + u',' + between(1);
 }
 
-// The radio's reports in the last minutes, oldest first, without those on a
-// straight stretch within a band of age.
-QList<std::pair<QString, double>> ReplayView::trailOf(qint32 radio, DateTimeValue time,
-                                                      int trailMinutes) const {
-    QList<std::pair<QString, double>> points;
-    for (const quint32 row :
-         index_.rowsBetween(rows_, radio, time - trailMinutes / minutesPerDay, time)) {
-        try {
-            points.append({pairOf(row), (time - index_.timeOf(rows_, row)) * minutesPerDay});
-        } catch (const Error&) {
-        }
-    }
-    if (points.size() <= 2)
-        return points;
+// The radio's reports in the last minutes, oldest first.
+ReplayView::TrailReports ReplayView::trailOf(qint32 radio, DateTimeValue time, int trailMinutes) {
+    const std::span<const quint32> rows =
+        index_.rowsBetween(rows_, radio, time - trailMinutes / minutesPerDay, time);
+    TrailReports trail;
     std::vector<QPointF> latLng;
     std::vector<int> bands;
-    latLng.reserve(points.size());
-    bands.reserve(points.size());
-    for (const auto& [pair, age] : points) {
-        const qsizetype comma = pair.indexOf(u',');
-        latLng.emplace_back(pairNumber(QStringView(pair).left(comma)),
-                            pairNumber(QStringView(pair).mid(comma + 1)));
+    trail.points.reserve(rows.size());
+    latLng.reserve(rows.size());
+    bands.reserve(rows.size());
+    for (const quint32 row : rows) {
+        const ReadRow& read = readRow(row);
+        if (read.pair.isEmpty())
+            continue;
+        const double age = (time - read.time) * minutesPerDay;
+        trail.points.append({read.pair, age});
+        latLng.push_back(read.latLng);
         bands.push_back(trailMinutes > 0
                             ? std::clamp(int(age / trailMinutes * trailBands), 0, trailBands - 1)
                             : 0);
     }
-    QList<std::pair<QString, double>> kept;
-    for (const qsizetype at : trailPointsToKeep(latLng, bands, maxTrailPoints))
-        kept.append(points[at]);
-    return kept;
+    trail.ranks = trailPointRanks(latLng, bands);
+    return trail;
+}
+
+const ReplayView::ReadRow& ReplayView::readRow(quint32 row) {
+    if (const auto held = readRows_.find(row); held != readRows_.end())
+        return held->second;
+    if (auto before = readBefore_.extract(row))
+        return readRows_.insert(std::move(before)).position->second;
+    ReadRow read;
+    read.time = index_.timeOf(rows_, row);
+    try {
+        read.pair = pairOf(row);
+        const qsizetype comma = read.pair.indexOf(u',');
+        read.latLng = {pairNumber(QStringView(read.pair).left(comma)),
+                       pairNumber(QStringView(read.pair).mid(comma + 1))};
+    } catch (const Error&) {
+    }
+    return readRows_.emplace(row, std::move(read)).first->second;
+}
+
+void ReplayView::forgetReadRows() {
+    readRows_.clear();
+    readBefore_.clear();
 }
 
 // The page gives the marker's point back as numbers of the pair text. While

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "map/ScriptCommands.h"
 #include "store/DateTimeValue.h"
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 class ColumnStore;
 class RadioTimeIndex;
@@ -16,9 +20,11 @@ struct MarkerLabels;
 // last minutes, as one page command per frame.
 class ReplayView {
 public:
-    // Trails keep at most this many points a radio, those where it turns: a
-    // frame stays one small command however often the radios report.
+    // Trails keep at most this many points a radio, and a frame's trails this
+    // many together, those where they turn most: a frame stays one small
+    // command however often and however many radios report.
     static constexpr int maxTrailPoints = 120;
+    static constexpr int maxFramePoints = 8000;
     // The page draws a trail in this many bands of age (web/layer/replay.js).
     static constexpr int trailBands = 5;
 
@@ -36,15 +42,32 @@ public:
     // Among the radios, the report at or before the time that came last: by
     // time, ties by row.
     std::optional<quint32> newestRowAt(const QList<qint32>& radios, DateTimeValue time) const;
+    // The rows held were replaced or removed: what was read of them goes.
+    void forgetReadRows();
 
 private:
+    // A trail row as read: frames a drag or a play apart share most of them.
+    struct ReadRow {
+        QString pair; // empty when the coordinates do not convert
+        QPointF latLng;
+        DateTimeValue time = 0;
+    };
+
+    const ReadRow& readRow(quint32 row);
     QString pairOf(quint32 row) const; // throws Error when the coordinates do not convert
     // The pair text between the radio's report at `row` and its next one at
     // the time; none when there is no next report or it is too far off.
     std::optional<QString> pairBetween(qint32 radio, quint32 row, DateTimeValue time,
                                        int staleMinutes) const;
-    QList<std::pair<QString, double>> trailOf(qint32 radio, DateTimeValue time,
-                                              int trailMinutes) const;
+    // A radio's reports in the trail's minutes, each ranked for drawing.
+    struct TrailReports {
+        QList<std::pair<QString, double>> points; // pair texts, minutes before the frame
+        std::vector<double> ranks;
+        QString interpolatedEnd; // the position between reports, when shown there
+    };
+    TrailReports trailOf(qint32 radio, DateTimeValue time, int trailMinutes);
+    static void keepTrailTurns(const std::vector<TrailReports>& trails,
+                               QList<ScriptCommands::ReplayRadio>& shown);
 
     struct CoordinateColumns {
         int lat = -1;
@@ -58,4 +81,6 @@ private:
     CoordinateColumns columns_;
     QList<std::pair<QString, qint32>> shownAt_; // pair texts
     QList<std::pair<QString, qint32>> shownBefore_;
+    std::unordered_map<quint32, ReadRow> readRows_;   // this frame's
+    std::unordered_map<quint32, ReadRow> readBefore_; // the frame before's
 };

@@ -6,6 +6,8 @@
 #include "ui/views/MarkerLabels.h"
 #include "ui/views/ReplayView.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ScriptCommands::ReplayRadio)
@@ -20,6 +22,7 @@ private slots:
     void interpolatedPosition_data();
     void interpolatedPosition();
     void longTrailKeepsItsCornerAndEndsAtTheMarker();
+    void windingTrailsShareTheFramesPoints();
     void gridRowAndClickedRadio();
 };
 
@@ -234,6 +237,54 @@ void ReplayViewTest::longTrailKeepsItsCornerAndEndsAtTheMarker() {
              qPrintable(trail.join(u',')));
     QVERIFY2(trail.join(u',').endsWith(QStringLiteral("41.0252,29.0347,0.00")),
              qPrintable(trail.join(u',')));
+}
+
+// A hundred radios zigzagging, a report every 2 s: every report is a turn, so
+// each trail would keep its 120 points; the frame carries its own number at
+// most, each trail still from its first report to its marker.
+void ReplayViewTest::windingTrailsShareTheFramesPoints() {
+    constexpr int radios = 100;
+    constexpr int reportsEach = 200;
+    std::vector<QByteArray> texts;
+    for (int i = 0; i < reportsEach; ++i) {
+        for (int radio = 1; radio <= radios; ++radio) {
+            const int north = i % 2 == 0 ? 0 : 60 * (5 + (i * 7 + radio) % 11);
+            texts.push_back(QTime(10, 0).addSecs(2 * i).toString("HH:mm:ss").toLatin1());
+            texts.push_back(QByteArray::number(40 + radio % 3) + '.' +
+                            QByteArray::number(north).rightJustified(6, '0'));
+            texts.push_back(QByteArray("29.") + QByteArray::number(180 * i).rightJustified(6, '0'));
+        }
+    }
+    QList<Report> winding;
+    for (std::size_t at = 0; at < texts.size(); at += 3)
+        winding.append({qint32(at / 3 % radios + 1), texts[at].constData(),
+                        texts[at + 1].constData(), texts[at + 2].constData()});
+    const ColumnStore rows = positions(winding);
+    RadioTimeIndex index;
+    index.extend(rows);
+    ReplayView view(rows, index);
+    QList<qint32> all;
+    for (int radio = 1; radio <= radios; ++radio)
+        all << radio;
+    const QString command = view.frameCommand(all, MarkerLabels{{}, at("10:06:38"), 10}, 10);
+    const QString prefix = QStringLiteral("GoogleMap.ReplayFrame(10, ");
+    QVERIFY(command.startsWith(prefix) && command.endsWith(QStringLiteral(");")));
+    const QJsonArray shown =
+        QJsonDocument::fromJson(command.mid(prefix.size()).chopped(2).toUtf8()).array();
+    QCOMPARE(shown.size(), radios);
+    qsizetype points = 0;
+    for (const QJsonValue& radio : shown) {
+        const QJsonArray trail = radio[7].toArray();
+        QVERIFY(trail.size() % 3 == 0);
+        QVERIFY(trail.size() / 3 <= ReplayView::maxTrailPoints);
+        QCOMPARE(trail[1].toDouble(), 29.0);
+        QCOMPARE(trail[trail.size() - 3].toDouble(), radio[1].toDouble());
+        QCOMPARE(trail[trail.size() - 2].toDouble(), radio[2].toDouble());
+        QCOMPARE(trail[trail.size() - 1].toDouble(), 0.0);
+        points += trail.size() / 3;
+    }
+    QVERIFY2(points <= ReplayView::maxFramePoints, qPrintable(QString::number(points)));
+    QVERIFY2(points > ReplayView::maxFramePoints / 2, qPrintable(QString::number(points)));
 }
 
 void ReplayViewTest::gridRowAndClickedRadio() {
