@@ -1,7 +1,8 @@
-// FieldOf, ToDecimalDegrees and decimalDegrees. Input: one byte choosing the
-// rule and the hemisphere letter, four bytes of field number, two of
-// delimiter, then the text as UTF-8. A converted coordinate goes into a
-// script command as a number, so it must be one.
+// FieldOf, ToDecimalDegrees, decimalDegrees and coordinatePairText. Input: one
+// byte choosing the rule and the hemisphere letter, four bytes of field
+// number, two of delimiter (also read as a stored hemisphere text), then the
+// text as UTF-8. A converted coordinate goes into a script command as a
+// number, so it must be one.
 
 #include "app/Error.h"
 #include "fuzz/FuzzCheck.h"
@@ -48,6 +49,27 @@ void checkFullPrecision(const QString& stored, QChar hemisphere) {
     }
 }
 
+// The pair read from the stored bytes is the pair read from their text.
+void checkPairFromBytes(QByteArrayView stored, QByteArrayView ns, QByteArrayView ew,
+                        QuotientRule rule) {
+    const auto letter = [](QByteArrayView text) {
+        const QString trimmed = QString::fromUtf8(text).trimmed();
+        return trimmed.isEmpty() ? QChar() : trimmed.front().toUpper();
+    };
+    std::optional<QString> expected;
+    try {
+        expected = coordinatePairText(QString::fromUtf8(stored), letter(ns),
+                                      QString::fromUtf8(stored), letter(ew), rule);
+    } catch (const Error&) {
+    }
+    try {
+        const QString pair = coordinatePairText(stored, ns, stored, ew, rule);
+        fuzzCheck(expected == pair, "the stored bytes read as their text");
+    } catch (const Error&) {
+        fuzzCheck(!expected, "the stored bytes fail where their text fails");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -70,5 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkConversion(text, rule, hemisphere);
     checkFullPrecision(text, hemisphere);
+    checkPairFromBytes(QByteArrayView(data + header, qsizetype(size - header)),
+                       QByteArrayView(data + 5, 2), QString(hemisphere).toUtf8(), rule);
     return 0;
 }

@@ -152,3 +152,79 @@ QString coordinatePairText(const QString& lat, QChar ns, const QString& lng, QCh
     const QString latitude = ToDecimalDegrees(lat, rule, ns);
     return latitude + u',' + ToDecimalDegrees(lng, rule, ew);
 }
+
+namespace {
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The hemisphere letter of a stored text in ASCII, upper case, 0 for none;
+// nothing for other text, which QString reads.
+std::optional<char> plainLetter(QByteArrayView stored) {
+    std::optional<char> letter;
+    for (const char c : stored) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return std::nullopt;
+        const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+        if (!blank && !letter)
+            letter = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    return letter.value_or(0);
+}
+
+// Appends the map's text of plain stored text; false, appending nothing, for
+// any other text and for minutes that reach a whole degree, which the general
+// reading carries or refuses.
+bool appendPlain(QString& out, QByteArrayView stored, char hemisphere, QuotientRule rule) {
+    const qsizetype point = stored.indexOf('.');
+    const qsizetype fractionDigits = stored.size() - point - 1;
+    if (point <= 0 || fractionDigits < 1 || fractionDigits > 6)
+        return false;
+    qint64 fraction = 0;
+    for (qsizetype at = 0; at < stored.size(); ++at) {
+        if (at == point)
+            continue;
+        if (!isAsciiDigit(stored[at]))
+            return false;
+        if (at > point)
+            fraction = fraction * 10 + (stored[at] - '0');
+    }
+    const qint64 quotient = quotientOf(fraction, rule);
+    if (quotient >= 10000)
+        return false;
+    qsizetype first = 0;
+    while (first + 1 < point && stored[first] == '0')
+        ++first;
+    if (hemisphere == 'S' || hemisphere == 'W')
+        out += u'-';
+    out += QLatin1StringView(stored.data() + first, point - first);
+    const char decimals[] = {'.', char('0' + quotient / 1000), char('0' + quotient / 100 % 10),
+                             char('0' + quotient / 10 % 10), char('0' + quotient % 10)};
+    out += QLatin1StringView(decimals, sizeof decimals);
+    return true;
+}
+
+QChar storedLetter(QByteArrayView stored) {
+    const QString letter = QString::fromUtf8(stored).trimmed();
+    return letter.isEmpty() ? QChar() : letter.front().toUpper();
+}
+
+} // namespace
+
+QString coordinatePairText(QByteArrayView lat, QByteArrayView ns, QByteArrayView lng,
+                           QByteArrayView ew, QuotientRule rule) {
+    const std::optional<char> north = plainLetter(ns);
+    const std::optional<char> east = plainLetter(ew);
+    if (north && east) {
+        QString pair;
+        pair.reserve(lat.size() + lng.size() + 6);
+        if (appendPlain(pair, lat, *north, rule)) {
+            pair += u',';
+            if (appendPlain(pair, lng, *east, rule))
+                return pair;
+        }
+    }
+    return coordinatePairText(QString::fromUtf8(lat), storedLetter(ns), QString::fromUtf8(lng),
+                              storedLetter(ew), rule);
+}

@@ -2,6 +2,7 @@
 // letter) read as decimal degrees, to the map's four decimals or in full.
 #pragma once
 
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 
@@ -26,3 +27,9 @@ double decimalDegrees(const QString& stored, QChar hemisphere = QChar());
 // "lat,lng" of a record, latitude converted first.
 QString coordinatePairText(const QString& lat, QChar ns, const QString& lng, QChar ew,
                            QuotientRule rule);
+// The same from the texts as stored, in UTF-8, the hemisphere letters
+// among blanks and in either case. Plain text (ASCII digits, a point, six
+// digits at most after it) is written straight from its bytes: a replay
+// frame converts thousands of reports.
+QString coordinatePairText(QByteArrayView lat, QByteArrayView ns, QByteArrayView lng,
+                           QByteArrayView ew, QuotientRule rule);

@@ -17,6 +17,8 @@ private slots:
     void hemisphere_data();
     void hemisphere();
     void pairTextConvertsLatitudeFirst();
+    void pairFromStoredBytes_data();
+    void pairFromStoredBytes();
 };
 
 void CoordinateTextTest::fieldOf_data() {
@@ -210,6 +212,64 @@ void CoordinateTextTest::pairTextConvertsLatitudeFirst() {
     } catch (const Error& error) {
         QVERIFY(error.message().contains(QStringLiteral("'41.'")));
     }
+}
+
+// The stored bytes read as their text does, plain or not.
+void CoordinateTextTest::pairFromStoredBytes_data() {
+    QTest::addColumn<QByteArray>("lat");
+    QTest::addColumn<QByteArray>("ns");
+    QTest::addColumn<QByteArray>("lng");
+    QTest::addColumn<QByteArray>("ew");
+    QTest::addColumn<bool>("rounding");
+    QTest::addColumn<QString>("expected"); // empty: fails
+    QTest::newRow("plain") << QByteArray("41.300000") << QByteArray("N") << QByteArray("29.060000")
+                           << QByteArray("E") << false << "41.5000,29.1000";
+    QTest::newRow("letters among blanks, lower case")
+        << QByteArray("41.300000") << QByteArray(" s ") << QByteArray("29.060000")
+        << QByteArray("w\t") << false << "-41.5000,-29.1000";
+    QTest::newRow("degrees padded with zeros")
+        << QByteArray("070.300000") << QByteArray("N") << QByteArray("000.000060")
+        << QByteArray("E") << false << "70.5000,0.0001";
+    QTest::newRow("few digits of minutes")
+        << QByteArray("41.5") << QByteArray("N") << QByteArray("29.05") << QByteArray("E") << false
+        << "41.0000,29.0000";
+    QTest::newRow("no letter") << QByteArray("41.300000") << QByteArray() << QByteArray("29.060000")
+                               << QByteArray("  ") << false << "41.5000,29.1000";
+    QTest::newRow("a letter after a control character")
+        << QByteArray("41.300000") << QByteArray("\0S", 2) << QByteArray("29.060000")
+        << QByteArray("E") << false << "41.5000,29.1000";
+    QTest::newRow("blank before the degrees")
+        << QByteArray(" 41.300000") << QByteArray("N") << QByteArray("29.060000") << QByteArray("E")
+        << false << "41.5000,29.1000";
+    QTest::newRow("signed degrees and a south")
+        << QByteArray("-41.300000") << QByteArray("S") << QByteArray("29.060000") << QByteArray("E")
+        << false << "-41.5000,29.1000";
+    QTest::newRow("rounded up to the next degree")
+        << QByteArray("41.599999") << QByteArray("N") << QByteArray("29.060000") << QByteArray("E")
+        << true << "42.0000,29.1000";
+    QTest::newRow("a letter that only looks like S")
+        << QByteArray("41.300000") << QByteArray("\xEF\xBC\xB3") << QByteArray("29.060000")
+        << QByteArray("E") << false << "41.5000,29.1000";
+    QTest::newRow("seven digits of minutes")
+        << QByteArray("41.3000000") << QByteArray("N") << QByteArray("29.060000") << QByteArray("E")
+        << false << "";
+    QTest::newRow("not a number") << QByteArray("41.300000") << QByteArray("N")
+                                  << QByteArray("2x.060000") << QByteArray("E") << false << "";
+}
+
+void CoordinateTextTest::pairFromStoredBytes() {
+    QFETCH(QByteArray, lat);
+    QFETCH(QByteArray, ns);
+    QFETCH(QByteArray, lng);
+    QFETCH(QByteArray, ew);
+    QFETCH(bool, rounding);
+    QFETCH(QString, expected);
+    const QuotientRule rule = rounding ? QuotientRule::Rounding : QuotientRule::Truncating;
+    if (expected.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(Error, coordinatePairText(lat, ns, lng, ew, rule));
+        return;
+    }
+    QCOMPARE(coordinatePairText(lat, ns, lng, ew, rule), expected);
 }
 
 QTEST_APPLESS_MAIN(CoordinateTextTest)

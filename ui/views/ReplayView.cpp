@@ -47,15 +47,15 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
     const int radioColumn = rows_.columnIndex(PositionTable::radioShortId);
     const int stationColumn = rows_.columnIndex(PositionTable::stationName);
     shownBefore_ = std::exchange(shownAt_, {});
-    readBefore_ = std::exchange(readRows_, {});
-    readRows_.reserve(readBefore_.size());
     QList<ScriptCommands::ReplayRadio> shown;
     std::vector<TrailReports> trails;
     for (const qint32 radio : radios) {
         const std::optional<quint32> row = index_.rowAt(rows_, radio, time);
         if (!row)
             continue;
-        const ReadRow& read = readRow(*row);
+        TrailReports trail = trailOf(radio, time, trailMinutes);
+        const ReadRow read =
+            trail.newest && trail.newest->row == *row ? *trail.newest : readRow(*row);
         if (read.pair.isEmpty())
             continue;
         ScriptCommands::ReplayRadio frame;
@@ -70,7 +70,7 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
         frame.infoHtml = ScriptCommands::infoWindowHtml(
             radioId, stationColumn < 0 ? QString() : rows_.displayText(stationColumn, *row),
             displayText(stamp));
-        trails.push_back(trailOf(radio, time, trailMinutes));
+        trails.push_back(std::move(trail));
         if (const std::optional<QString> between =
                 interpolate ? pairBetween(radio, *row, time, labels.staleMinutes) : std::nullopt) {
             frame.pair = *between;
@@ -80,6 +80,7 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
         shownAt_.append({frame.pair, radio});
         shown << frame;
     }
+    std::erase_if(readTrails_, [&](const auto& trail) { return !radios.contains(trail.first); });
     keepTrailTurns(trails, shown);
     return ScriptCommands::replayFrame(trailMinutes, shown);
 }
@@ -132,37 +133,49 @@ std::optional<QString> ReplayView::pairBetween(qint32 radio, quint32 row, DateTi
     return between(0) + u',' + between(1);
 }
 
-// The radio's reports in the last minutes, oldest first.
+// The radio's reports in the last minutes, oldest first; those the frame
+// before read are taken from it.
 ReplayView::TrailReports ReplayView::trailOf(qint32 radio, DateTimeValue time, int trailMinutes) {
     const std::span<const quint32> rows =
         index_.rowsBetween(rows_, radio, time - trailMinutes / minutesPerDay, time);
+    ReadTrail& before = readTrails_[radio];
+    ReadTrail read{rows.empty() ? 0 : rows.data() - index_.rowsOf(radio).data(), {}};
+    read.rows.reserve(rows.size());
+    for (qsizetype at = 0; at < qsizetype(rows.size()); ++at) {
+        // Rows joining the index out of time order move those after them.
+        const qsizetype held = read.first + at - before.first;
+        if (held >= 0 && held < qsizetype(before.rows.size()) && before.rows[held].row == rows[at])
+            read.rows.push_back(std::move(before.rows[held]));
+        else
+            read.rows.push_back(readRow(rows[at]));
+    }
+    before = std::move(read);
+
     TrailReports trail;
     std::vector<QPointF> latLng;
     std::vector<int> bands;
     trail.points.reserve(rows.size());
     latLng.reserve(rows.size());
     bands.reserve(rows.size());
-    for (const quint32 row : rows) {
-        const ReadRow& read = readRow(row);
-        if (read.pair.isEmpty())
+    for (const ReadRow& row : before.rows) {
+        if (row.pair.isEmpty())
             continue;
-        const double age = (time - read.time) * minutesPerDay;
-        trail.points.append({read.pair, age});
-        latLng.push_back(read.latLng);
+        const double age = (time - row.time) * minutesPerDay;
+        trail.points.append({row.pair, age});
+        latLng.push_back(row.latLng);
         bands.push_back(trailMinutes > 0
                             ? std::clamp(int(age / trailMinutes * trailBands), 0, trailBands - 1)
                             : 0);
     }
+    if (!before.rows.empty())
+        trail.newest = before.rows.back();
     trail.ranks = trailPointRanks(latLng, bands);
     return trail;
 }
 
-const ReplayView::ReadRow& ReplayView::readRow(quint32 row) {
-    if (const auto held = readRows_.find(row); held != readRows_.end())
-        return held->second;
-    if (auto before = readBefore_.extract(row))
-        return readRows_.insert(std::move(before)).position->second;
+ReplayView::ReadRow ReplayView::readRow(quint32 row) const {
     ReadRow read;
+    read.row = row;
     read.time = index_.timeOf(rows_, row);
     try {
         read.pair = pairOf(row);
@@ -171,12 +184,11 @@ const ReplayView::ReadRow& ReplayView::readRow(quint32 row) {
                        pairNumber(QStringView(read.pair).mid(comma + 1))};
     } catch (const Error&) {
     }
-    return readRows_.emplace(row, std::move(read)).first->second;
+    return read;
 }
 
 void ReplayView::forgetReadRows() {
-    readRows_.clear();
-    readBefore_.clear();
+    readTrails_.clear();
 }
 
 // The page gives the marker's point back as numbers of the pair text. While
@@ -211,13 +223,17 @@ std::optional<quint32> ReplayView::newestRowAt(const QList<qint32>& radios,
 }
 
 QString ReplayView::pairOf(quint32 row) const {
-    const auto text = [&](int column) {
-        return column < 0 ? QString() : rows_.displayText(column, row);
+    // Text as stored, other kinds of column as they display.
+    QByteArray displayed[4];
+    const auto stored = [&](int column, QByteArray& held) -> QByteArrayView {
+        if (column < 0)
+            return {};
+        if (rows_.info(column).kind == ColumnKind::Text && !rows_.isNull(column, row))
+            return rows_.utf8(column, row);
+        held = rows_.displayText(column, row).toUtf8();
+        return held;
     };
-    const auto hemisphere = [&](int column) {
-        const QString letter = text(column).trimmed();
-        return letter.isEmpty() ? QChar() : letter.front().toUpper();
-    };
-    return coordinatePairText(text(columns_.lat), hemisphere(columns_.ns), text(columns_.lng),
-                              hemisphere(columns_.ew), QuotientRule::Truncating);
+    return coordinatePairText(stored(columns_.lat, displayed[0]), stored(columns_.ns, displayed[1]),
+                              stored(columns_.lng, displayed[2]), stored(columns_.ew, displayed[3]),
+                              QuotientRule::Truncating);
 }

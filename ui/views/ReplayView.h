@@ -46,14 +46,22 @@ public:
     void forgetReadRows();
 
 private:
-    // A trail row as read: frames a drag or a play apart share most of them.
+    // A report as read for the map: frames a drag or a play apart share most
+    // of a trail's.
     struct ReadRow {
+        quint32 row = 0;
         QString pair; // empty when the coordinates do not convert
         QPointF latLng;
         DateTimeValue time = 0;
     };
+    // A radio's trail rows as the last frame read them, from its `first`
+    // report in the time index on.
+    struct ReadTrail {
+        qsizetype first = 0;
+        std::vector<ReadRow> rows;
+    };
 
-    const ReadRow& readRow(quint32 row);
+    ReadRow readRow(quint32 row) const;
     QString pairOf(quint32 row) const; // throws Error when the coordinates do not convert
     // The pair text between the radio's report at `row` and its next one at
     // the time; none when there is no next report or it is too far off.
@@ -64,6 +72,7 @@ private:
         QList<std::pair<QString, double>> points; // pair texts, minutes before the frame
         std::vector<double> ranks;
         QString interpolatedEnd; // the position between reports, when shown there
+        std::optional<ReadRow> newest;
     };
     TrailReports trailOf(qint32 radio, DateTimeValue time, int trailMinutes);
     static void keepTrailTurns(const std::vector<TrailReports>& trails,
@@ -81,6 +90,5 @@ private:
     CoordinateColumns columns_;
     QList<std::pair<QString, qint32>> shownAt_; // pair texts
     QList<std::pair<QString, qint32>> shownBefore_;
-    std::unordered_map<quint32, ReadRow> readRows_;   // this frame's
-    std::unordered_map<quint32, ReadRow> readBefore_; // the frame before's
+    std::unordered_map<qint32, ReadTrail> readTrails_;
 };
