@@ -192,11 +192,12 @@ function TGoogleMap() {
             return;
         }
         replay = { centre: map.getCenter(), zoom: map.getZoom(), live: map.getOverlays(),
-                   radios: {}, follow: null, bubble: null };
+                   radios: {}, trails: new GReplayTrails(), follow: null, bubble: null };
         map.closeInfoWindow();
         replay.live.forEach(function (overlay) {
             map.removeOverlay(overlay);
         });
+        map.addOverlay(replay.trails);
         replay.stopFollowing = GEvent.addListener(map, "dragstart", function () {
             replay.follow = null;
         });
@@ -204,8 +205,7 @@ function TGoogleMap() {
 
     function replayRadio(id, lat, lng) {
         var marker = new GMarker(new GLatLng(lat, lng), { draggable: false });
-        var entry = { marker: marker, trail: new GReplayTrail([], 1), message: "", label: "" };
-        map.addOverlay(entry.trail);
+        var entry = { marker: marker, message: "", label: "" };
         map.addOverlay(marker);
         GEvent.addListener(marker, "click", function () {
             var point = marker.getLatLng();
@@ -222,6 +222,7 @@ function TGoogleMap() {
     // first; span: the trail's length in minutes. Radios not listed go.
     this.ReplayFrame = function (span, radios) {
         var shown = {};
+        var trails = [];
         radios.forEach(function (radio) {
             var id = radio[0];
             var entry = replay.radios[id] || (replay.radios[id] = replayRadio(id, radio[1], radio[2]));
@@ -237,12 +238,12 @@ function TGoogleMap() {
             for (var i = 0; i + 2 < radio[7].length; i += 3) {
                 trail.push({ lat: radio[7][i], lng: radio[7][i + 1], age: radio[7][i + 2] });
             }
-            entry.trail.setPoints(trail, span);
+            trails.push(trail);
         });
+        replay.trails.setTrails(trails, span);
         Object.keys(replay.radios).forEach(function (id) {
             if (!shown[id]) {
                 map.removeOverlay(replay.radios[id].marker);
-                map.removeOverlay(replay.radios[id].trail);
                 delete replay.radios[id];
             }
         });
@@ -269,8 +270,8 @@ function TGoogleMap() {
         map.closeInfoWindow();
         Object.keys(replay.radios).forEach(function (id) {
             map.removeOverlay(replay.radios[id].marker);
-            map.removeOverlay(replay.radios[id].trail);
         });
+        map.removeOverlay(replay.trails);
         replay.live.forEach(function (overlay) {
             map.addOverlay(overlay);
         });

@@ -12,7 +12,7 @@ const layerApi = [
     "GEvent", "GLatLng", "GPoint", "GSize", "GIcon", "G_DEFAULT_ICON", "GMarker", "GPolyline",
     "GPolygon", "GLargeMapControl3D", "GLargeMapControl", "GSmallMapControl", "GSmallZoomControl",
     "GScaleControl", "GMap2", "GClientGeocoder", "GUnload", "GBrowserIsCompatible", "GRouteMarks",
-    "GReplayTrail"
+    "GReplayTrails"
 ];
 
 // The helpers one layer module takes from another.

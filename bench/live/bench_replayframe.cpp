@@ -164,14 +164,15 @@ void measureFrames(Tcoor_pos& window, int frames) {
             .toInt();
     const int trails =
         bench::evaluate(
-            browser,
-            QStringLiteral("GMap2.fromContainer(document.getElementById('Canvas')).getOverlays()"
-                           ".filter(function (o) { return o instanceof GReplayTrail; })"
-                           ".reduce(function (n, t) { return n + t.lines_.filter(function (l) {"
-                           " return l.getLatLngs().length > 1; }).length; }, 0)"))
+            browser, QStringLiteral(
+                         "GMap2.fromContainer(document.getElementById('Canvas')).getOverlays()"
+                         ".filter(function (o) { return o instanceof GReplayTrails; })"
+                         ".reduce(function (n, t) { return n + t.runs_.reduce(function (r, runs) {"
+                         " return r + runs.length; }, 0); }, 0)"))
             .toInt();
-    std::printf("   %d frames; the last shows %d marker icons, %d trail bands drawn\n", frames,
-                markers, trails);
+    std::printf(
+        "   %d frames; the last shows %d marker icons, %d trail runs drawn (a band of a radio)\n",
+        frames, markers, trails);
     printMs("R2 frame, slider to painted, p50", percentile(paintedMs, 0.5), targetMs);
     printMs("R2 frame, slider to painted, p95", percentile(paintedMs, 0.95), targetMs);
     printMs("   of which the frame sent and run, p50", percentile(sentMs, 0.5), targetMs);

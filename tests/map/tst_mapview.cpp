@@ -610,9 +610,8 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
     const QString view = mapJs + ".getZoom() + ' ' + " + mapJs + ".getCenter().toUrlValue(4)";
     // Bands of trail with a line to draw, on the trails' canvas.
     const auto drawnBands = [&] {
-        return js(mapJs + ".getOverlays().filter(function (o) { return o instanceof GReplayTrail; "
-                          "}).reduce(function (n, t) { return n + t.lines_.filter(function (l) { "
-                          "return l.getLatLngs().length > 1; }).length; }, 0)")
+        return js(mapJs + ".getOverlays().filter(function (o) { return o instanceof GReplayTrails; "
+                          "}).reduce(function (n, t) { return n + t.drawnBands(); }, 0)")
             .toInt();
     };
     browser_->runScriptCommands({"GoogleMap.AddMarker(40.5,29.25, \"live\", false);",
@@ -667,7 +666,7 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
     QCOMPARE(js(view).toString(), liveView);
     QCOMPARE(count("img.gmap-marker"), 1);
     QCOMPARE(count("path.gmap-polyline"), 1);
-    QCOMPARE(js(mapJs + ".getOverlays().filter(function (o) { return o instanceof GReplayTrail; "
+    QCOMPARE(js(mapJs + ".getOverlays().filter(function (o) { return o instanceof GReplayTrails; "
                         "}).length")
                  .toInt(),
              0);

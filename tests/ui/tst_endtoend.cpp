@@ -37,13 +37,13 @@ QVariant evaluate(TWebBrowser* browser, const QString& script) {
 
 // Replay trails' bands with a line to draw on their canvas; -1 with no trails.
 int drawnTrailBands(TWebBrowser* browser) {
-    return evaluate(browser,
-                    QStringLiteral(
-                        "(function (trails) { return trails.length === 0 ? -1 : trails.reduce("
-                        "function (n, t) { return n + t.lines_.filter(function (l) { return "
-                        "l.getLatLngs().length > 1; }).length; }, 0); })(GMap2.fromContainer("
-                        "document.getElementById('Canvas')).getOverlays().filter(function (o) { "
-                        "return o instanceof GReplayTrail; }))"))
+    return evaluate(
+               browser,
+               QStringLiteral(
+                   "(function (trails) { return trails.length === 0 ? -1 : trails.reduce("
+                   "function (n, t) { return n + t.drawnBands(); }, 0); })(GMap2.fromContainer("
+                   "document.getElementById('Canvas')).getOverlays().filter(function (o) { "
+                   "return o instanceof GReplayTrails; }))"))
         .toInt();
 }
 

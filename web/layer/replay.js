@@ -1,6 +1,6 @@
 // Replay trails: where each radio went in the minutes before the replay's
-// time, drawn in bands of age that fade the older they are. A trail stays on
-// the map from frame to frame and only takes new points.
+// time, drawn in bands of age that fade the older they are. The trails stay
+// on the map from frame to frame and only take new points.
 
 var TRAIL_BANDS = 5;
 
@@ -29,35 +29,48 @@ function trailOpacity(band, bands) {
     return 0.85 - 0.7 * band / Math.max(1, bands - 1);
 }
 
-function GReplayTrail(points, span) {
-    this.points_ = points;
-    this.span_ = span;
+// Every radio's trail of a frame as one line per band of age, all on one
+// canvas: a frame redraws five lines, where a line per band and radio was
+// projected, bounded and stroked 1,135 times (R2 in bench/README.md).
+function GReplayTrails() {
     this.lines_ = [];
+    this.runs_ = [];
 }
-// All trails on one canvas: a frame redraws it once, where as SVG paths every
-// band of every radio was laid out and painted again (R2 in bench/README.md).
-GReplayTrail.prototype.initialize_ = function (map) {
-    var renderer = map.replayTrails_ || (map.replayTrails_ = L.canvas({ padding: 0.2 }));
-    this.lines_ = trailBands(this.points_, this.span_, TRAIL_BANDS).map(function (run, band) {
-        return L.polyline(run, {
+GReplayTrails.prototype.initialize_ = function (map) {
+    var renderer = L.canvas({ padding: 0.2 });
+    this.lines_ = [];
+    for (var band = 0; band < TRAIL_BANDS; band++) {
+        this.lines_.push(L.polyline(this.runs_[band] || [], {
             renderer: renderer,
             color: "#1f5fbf",
             weight: 4,
             opacity: trailOpacity(band, TRAIL_BANDS),
             interactive: false
-        }).addTo(map.leaflet_);
-    });
+        }).addTo(map.leaflet_));
+    }
 };
-// In place: the lines keep their elements and take the new points.
-GReplayTrail.prototype.setPoints = function (points, span) {
-    this.points_ = points;
-    this.span_ = span;
-    var runs = trailBands(points, span, TRAIL_BANDS);
+// trails: each radio's points, as trailBands takes them; span: the trail's
+// length in minutes. The lines keep their elements and take the new runs.
+GReplayTrails.prototype.setTrails = function (trails, span) {
+    var runs = [];
+    for (var band = 0; band < TRAIL_BANDS; band++)
+        runs.push([]);
+    trails.forEach(function (points) {
+        trailBands(points, span, TRAIL_BANDS).forEach(function (run, band) {
+            if (run.length > 1)
+                runs[band].push(run);
+        });
+    });
+    this.runs_ = runs;
     this.lines_.forEach(function (line, band) { line.setLatLngs(runs[band]); });
 };
-GReplayTrail.prototype.remove_ = function () {
+// Bands with a line to draw.
+GReplayTrails.prototype.drawnBands = function () {
+    return this.runs_.filter(function (runs) { return runs.length > 0; }).length;
+};
+GReplayTrails.prototype.remove_ = function () {
     this.lines_.forEach(function (line) { line.remove(); });
     this.lines_ = [];
 };
 
-window.GReplayTrail = GReplayTrail;
+window.GReplayTrails = GReplayTrails;
