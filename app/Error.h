@@ -7,14 +7,19 @@
 // reaches the default error report with this message.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message)
+    // busy: another connection held the database (a writer's lock) past the
+    // wait allowed; the same read may succeed a moment later.
+    explicit Error(const QString& message, bool busy = false)
         : std::runtime_error(message.toStdString())
-        , message_(message) {}
+        , message_(message)
+        , busy_(busy) {}
 
     const QString& message() const { return message_; }
+    bool isBusy() const { return busy_; }
 
 private:
     QString message_;
+    bool busy_ = false;
 };
 
 // "'<text>' is not a valid integer value", naming the column after the text

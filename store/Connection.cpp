@@ -1,7 +1,7 @@
 #include "store/Connection.h"
 
-#include "app/Error.h"
 #include "store/DatabaseBusyCursor.h"
+#include "store/SqliteError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +44,7 @@ Error databaseError(sqlite3* db, const QString& fileName, const QString& message
         return Error(QStringLiteral("The database %1 uses a write-ahead log and its folder is "
                                     "read-only: %1-shm cannot be created there")
                          .arg(fileName));
-    return Error(message);
+    return sqliteError(db, message);
 }
 
 } // namespace

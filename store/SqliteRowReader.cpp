@@ -1,6 +1,6 @@
 #include "store/SqliteRowReader.h"
 
-#include "app/Error.h"
+#include "store/SqliteError.h"
 
 #include <sqlite3.h>
 
@@ -12,7 +12,7 @@ SqliteRowReader::SqliteRowReader(sqlite3* db, const QString& sql, bool lastColum
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &statement_, nullptr) !=
         SQLITE_OK) {
         sqlite3_finalize(statement_);
-        throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw sqliteError(db);
     }
 }
 
@@ -53,7 +53,7 @@ bool SqliteRowReader::next() {
     }
     // A failed statement keeps its error for the connection's message.
     if (result != SQLITE_DONE)
-        throw Error(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement_))));
+        throw sqliteError(sqlite3_db_handle(statement_));
     // Ends the read transaction at once: the writer is never held up by it.
     sqlite3_reset(statement_);
     return false;

@@ -45,9 +45,11 @@ void TableCursor::refresh() {
         settle(replica_->refresh(), before, false);
     } catch (const Error& error) {
         refreshError_ = error.message();
+        refreshWasBusy_ = error.isBusy();
         throw;
     }
     refreshError_.clear();
+    refreshWasBusy_ = false;
 }
 
 bool TableCursor::adoptLoad() {

@@ -38,6 +38,8 @@ public:
     bool adoptLoad();
     // The last refresh's error; empty once a refresh succeeds again.
     const QString& refreshError() const { return refreshError_; }
+    // That error was a lock another connection held (see Error::isBusy).
+    bool refreshWasBusy() const { return refreshWasBusy_; }
     void close();
     bool isOpen() const { return replica_->isOpen(); }
 
@@ -116,6 +118,7 @@ private:
 
     std::unique_ptr<TableReplica> replica_;
     QString refreshError_;
+    bool refreshWasBusy_ = false;
 
     bool filtered_ = false;
     std::optional<QString> filterText_; // as set; none for an expression built by the caller

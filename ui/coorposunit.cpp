@@ -332,9 +332,17 @@ void Tcoor_pos::ShowLastAllPointOnMap() {
 
 // The views show the rows read before when the table cannot be read again;
 // the failure is shown once, not at every auto-refresh tick, and again only
-// after a read succeeded in between.
+// after a read succeeded in between. A writer's lock is only reported once it
+// has outlasted the patience.
 void Tcoor_pos::reportReadFailure() {
     const QString error = ZTable1->refreshError();
+    if (busyPatience_.passOver(!error.isEmpty(), ZTable1->refreshWasBusy(),
+                               BusyPatience::Clock::now())) {
+        setStatusText(statusText() + QStringLiteral(" \u00b7 the database is locked by its "
+                                                    "writer, the map shows the reports read "
+                                                    "before"));
+        return;
+    }
     // A server that went away: the status bar says since when until it answers again.
     if (!databaseServer_.isEmpty() && !error.isEmpty())
         setStatusText(error);

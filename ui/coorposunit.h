@@ -3,6 +3,7 @@
 #include "store/Connection.h"
 #include "ui/CoorPosLayout.h"
 #include "ui/ExportActions.h"
+#include "ui/views/BusyPatience.h"
 #include "ui/views/ExclusiveRun.h"
 #include "ui/views/MapViewMode.h"
 #include "ui/views/RepeatedProblems.h"
@@ -159,6 +160,7 @@ private:
     bool deadPageReported_ = false;
     RepeatedProblems unreadableReports_;
     RepeatedProblems readFailures_;
+    BusyPatience busyPatience_{std::chrono::seconds(5)};
     QString MapApiKey;
     // The last route run's reports, oldest first; none when it drew no line.
     Route lastRoute_;

@@ -191,9 +191,10 @@ void TestHostileDatabases::reportedClearly() {
     QCOMPARE(FileSnapshot::of(path), before);
 }
 
-// Another process holds the database exclusively for five seconds: the views
-// go on with the reports read before and say so once, and the first run after
-// it reads the reports again.
+// Another process holds the database exclusively for ten seconds: the views
+// go on with the reports read before, the status bar tells of the lock at
+// once, a box once it has lasted five seconds, and the first run after it
+// reads the reports again.
 void TestHostileDatabases::exclusiveLockOfAnotherProcess() {
     ProgramUnderTest program;
     const QString path = program.databasePath();
@@ -209,15 +210,20 @@ void TestHostileDatabases::exclusiveLockOfAnotherProcess() {
     QProcess locker;
     locker.start(QStringLiteral("sqlite3"), {path});
     QVERIFY2(locker.waitForStarted(), "the sqlite3 shell is missing");
-    locker.write("BEGIN EXCLUSIVE;\n.shell sleep 5\nCOMMIT;\n");
+    locker.write("BEGIN EXCLUSIVE;\n.shell sleep 10\nCOMMIT;\n");
     locker.closeWriteChannel();
     TestDatabase reader(path);
     QVERIFY(QTest::qWaitFor(
         [&] { return reader.execute("SELECT count(*) FROM map_coor").contains("locked"); }));
 
     program.runHandler("ToolButton1Click");
-    QCOMPARE(program.window().statusText(), QStringLiteral("Record found"));
+    QCOMPARE(program.window().statusText(),
+             QStringLiteral("Record found \u00b7 the database is locked by its writer, the map "
+                            "shows the reports read before"));
     QTRY_COMPARE(program.markerCount(), 2);
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+
+    QTest::qWait(5500);
     program.window().setStatusText(QString());
     program.runHandler("ToolButton2Click"); // the pickers' range holds no report
     QCOMPARE(program.window().statusText(), QStringLiteral("No records found"));

@@ -285,6 +285,8 @@ void SqliteTableReplicaTest::failedRereadKeepsTheEarlierRows() {
                             "INSERT INTO kinds(k, t) VALUES(6, 'new'), (99, 'fails')"),
              QString());
     QVERIFY_THROWS_EXCEPTION(Error, cursor.refresh());
+    // A file that is not a database is no passing lock.
+    QVERIFY(!cursor.refreshWasBusy());
     QCOMPARE(allText(cursor), before);
 
     QCOMPARE(writer.execute("DELETE FROM kinds WHERE k=99"), QString());
@@ -329,13 +331,17 @@ void SqliteTableReplicaTest::refreshFailsWhileLockIsHeld() {
         QFAIL("the read went through an exclusive lock");
     } catch (const Error& error) {
         QVERIFY2(error.message().contains(QStringLiteral("locked")), qPrintable(error.message()));
+        // The window passes over a lock for a while: it says so.
+        QVERIFY(error.isBusy());
     }
+    QVERIFY(cursor.refreshWasBusy());
     // The rows read before stay.
     QCOMPARE(cursor.rowCount(), 5);
     QCOMPARE(cursor.currentRow(), 2);
     QCOMPARE(writer.execute("COMMIT"), QString());
     cursor.refresh();
     QCOMPARE(cursor.rowCount(), 6);
+    QVERIFY(!cursor.refreshWasBusy());
 }
 
 // A writer that renames a new file over the open one: the next refresh reads
@@ -354,6 +360,8 @@ void SqliteTableReplicaTest::replacedFileIsReadAnew() {
     }
     QVERIFY(std::rename(qPrintable(broken), qPrintable(path_)) == 0);
     QVERIFY_THROWS_EXCEPTION(Error, cursor.refresh());
+    // A file that is not a database is no passing lock.
+    QVERIFY(!cursor.refreshWasBusy());
     QCOMPARE(allText(cursor), before);
 
     const QString replacement = dir_.filePath(QStringLiteral("replacement.db"));
