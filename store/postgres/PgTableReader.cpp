@@ -50,10 +50,11 @@ int idColumnOf(const ColumnStore& rows) {
 }
 
 // Puts a whole read's rows in the order a refresh appends in (by writing
-// transaction, then id, NULL ids last). Sorting them here spares the server
-// its sort of the whole table, and rows that were only ever appended by one
-// writer lie in that order already.
-void putInReadOrder(ColumnStore& rows, const IntegerColumn& txids) {
+// transaction, then id, NULL ids last) and drops those written at or past
+// the horizon, which the next refresh reads. Sorting and dropping them here
+// spares the server its sort of the whole table and a comparison per row;
+// rows that were only ever appended by one writer lie in that order already.
+void putInReadOrder(ColumnStore& rows, const IntegerColumn& txids, quint64 horizon) {
     const int id = idColumnOf(rows);
     const auto before = [&](quint32 a, quint32 b) {
         const qint64 txidA = txids.at(a), txidB = txids.at(b);
@@ -66,15 +67,18 @@ void putInReadOrder(ColumnStore& rows, const IntegerColumn& txids) {
             return !nullA && nullB;
         return rows.integer(id, a) < rows.integer(id, b);
     };
+    quint32 late = 0;
+    txids.forEach([&](quint32, qint64 txid) { late += quint64(txid) >= horizon; });
     quint32 row = 1;
     while (row < rows.rowCount() && !before(row, row - 1))
         ++row;
-    if (row >= rows.rowCount())
-        return;
-    std::vector<quint32> order(rows.rowCount());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), before);
-    rows.reorder(order);
+    if (row < rows.rowCount()) {
+        std::vector<quint32> order(rows.rowCount());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), before);
+        rows.reorder(order);
+    }
+    rows.truncate(rows.rowCount() - late);
 }
 
 QString rowsBetween(const PgTableLayout& layout, std::optional<quint64> from, quint64 to) {
@@ -111,9 +115,7 @@ std::optional<PgTableReader::Whole> PgTableReader::readWhole(PgConnection& conne
     IntegerColumn txids;
     if (orderedHere) {
         whole.mark = readMark(connection, whole.layout);
-        query = QStringLiteral("SELECT %1, txid FROM %2 WHERE txid < '%3'::xid8")
-                    .arg(whole.layout.selectList(), tableName)
-                    .arg(whole.mark.horizon);
+        query = QStringLiteral("SELECT %1, txid FROM %2").arg(whole.layout.selectList(), tableName);
     } else if (whole.layout.readsExactly()) {
         whole.mark = readMark(connection, whole.layout);
         query = rowsBetween(whole.layout, std::nullopt, whole.mark.horizon);
@@ -136,7 +138,7 @@ std::optional<PgTableReader::Whole> PgTableReader::readWhole(PgConnection& conne
         return std::nullopt;
     snapshot.end();
     if (orderedHere)
-        putInReadOrder(whole.rows, txids);
+        putInReadOrder(whole.rows, txids, whole.mark.horizon);
     return whole;
 }
 

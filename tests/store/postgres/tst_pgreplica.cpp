@@ -31,6 +31,7 @@ private slots:
     void unreadableTypeNamesTheColumn();
     void missingTableSaysSo();
     void loadShowsProgressAndCancels();
+    void lateSmallerIdShowsOnce_data();
     void lateSmallerIdShowsOnce();
     void wholeReadOrderedByWritingTransaction_data();
     void wholeReadOrderedByWritingTransaction();
@@ -346,14 +347,27 @@ void PgReplicaTest::loadShowsProgressAndCancels() {
 
 // A writer that drew the smaller id commits after one that drew a larger:
 // reading past the last id would lose the smaller for good.
+void PgReplicaTest::lateSmallerIdShowsOnce_data() {
+    QTest::addColumn<bool>("wholeReadBetween");
+    QTest::newRow("refreshed between the commits") << false;
+    // The whole read sees the later commit, past its horizon: it leaves it
+    // to the refresh that reads from that horizon on.
+    QTest::newRow("read whole between the commits") << true;
+}
+
 void PgReplicaTest::lateSmallerIdShowsOnce() {
+    QFETCH(bool, wholeReadBetween);
     PgTableReplica replica(database(), QStringLiteral("map_coor"));
-    readFirst(replica);
+    if (!wholeReadBetween)
+        readFirst(replica);
     PgSession early(database());
     PgSession late(database());
     early.exec(QStringLiteral("BEGIN; ") + reports(1, 201));
     late.exec(reports(1, 202));
-    replica.refresh();
+    if (wholeReadBetween)
+        readFirst(replica);
+    else
+        replica.refresh();
     QCOMPARE(ids(replica.rows()), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8}));
 
     early.exec(QStringLiteral("COMMIT"));
