@@ -3,6 +3,7 @@
 #include "app/Error.h"
 #include "store/CoordinateText.h"
 #include "store/PositionTable.h"
+#include "store/ReportFields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,31 +49,6 @@ struct AlertEvaluator::Report {
 };
 
 namespace {
-
-std::optional<qint32> radioOf(const ColumnStore& rows, int column, quint32 row) {
-    if (rows.isNull(column, row))
-        return std::nullopt;
-    if (rows.info(column).kind == ColumnKind::Integer)
-        return qint32(rows.integer(column, row));
-    bool ok = false;
-    const qint32 radio = rows.displayText(column, row).trimmed().toInt(&ok);
-    return ok ? std::optional(radio) : std::nullopt;
-}
-
-DateTimeValue timeOf(const ColumnStore& rows, int column, quint32 row) {
-    if (rows.isNull(column, row))
-        return 0;
-    switch (rows.info(column).kind) {
-    case ColumnKind::DateTime:
-    case ColumnKind::Real:
-        return rows.number(column, row);
-    case ColumnKind::Text:
-        return readStoredDateTime(rows.text(column, row));
-    case ColumnKind::Integer:
-        return 0;
-    }
-    return 0;
-}
 
 QChar hemisphereOf(const ColumnStore& rows, int column, quint32 row) {
     if (column < 0)
@@ -212,12 +188,12 @@ std::vector<AlertEvaluator::Report> AlertEvaluator::reportsOf(const ColumnStore&
         report.id = idOf(rows, columns.id, row);
         if (report.id <= afterId)
             continue;
-        const std::optional<qint32> radio = radioOf(rows, columns.radio, row);
-        report.time = timeOf(rows, columns.time, row);
+        const std::optional<qint64> radio = radioIdAt(rows, columns.radio, row);
+        report.time = reportTimeAt(rows, columns.time, row);
         // A report without its radio or a time that reads cannot be placed in time.
         if (!radio || report.time == 0)
             continue;
-        report.radio = *radio;
+        report.radio = qint32(*radio);
         report.position = positionOf(rows, columns.lat, columns.ns, columns.lng, columns.ew, row);
         reports.push_back(report);
     }

@@ -2,6 +2,7 @@
 
 #include "store/ColumnStore.h"
 #include "store/PositionTable.h"
+#include "store/ReportFields.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ void RadioTimeIndex::extend(const ColumnStore& store) {
     std::vector<DateTimeValue> times(end - first);
     std::unordered_map<qint64, std::vector<quint32>> added;
     for (quint32 row = first; row < end; ++row) {
-        const auto radio = radioOf(store, row);
+        const auto radio = radioIdAt(store, radioColumn_, row);
         if (!radio)
             continue;
         const DateTimeValue time = timeOf(store, row);
@@ -147,28 +148,7 @@ std::optional<DateTimeValue> RadioTimeIndex::nextTimeAfter(const ColumnStore& st
 }
 
 DateTimeValue RadioTimeIndex::timeOf(const ColumnStore& store, quint32 row) const {
-    if (store.isNull(timeColumn_, row))
-        return 0;
-    switch (store.info(timeColumn_).kind) {
-    case ColumnKind::Integer:
-        return double(store.integer(timeColumn_, row));
-    case ColumnKind::Real:
-    case ColumnKind::DateTime:
-        return store.number(timeColumn_, row);
-    case ColumnKind::Text:
-        break;
-    }
-    return readStoredDateTime(store.text(timeColumn_, row));
-}
-
-std::optional<qint64> RadioTimeIndex::radioOf(const ColumnStore& store, quint32 row) const {
-    if (store.isNull(radioColumn_, row))
-        return std::nullopt;
-    if (store.info(radioColumn_).kind == ColumnKind::Integer)
-        return store.integer(radioColumn_, row);
-    bool ok = false;
-    const qint64 radio = store.displayText(radioColumn_, row).toLongLong(&ok);
-    return ok ? std::optional(radio) : std::nullopt;
+    return reportTimeAt(store, timeColumn_, row);
 }
 
 std::vector<qint64> RadioTimeIndex::radios() const {

@@ -60,7 +60,6 @@ private:
         quint32 unreadable = 0;
     };
 
-    std::optional<qint64> radioOf(const ColumnStore& store, quint32 row) const;
     void joinBehind(std::vector<quint32>& held, std::vector<quint32>&& rows,
                     const ColumnStore& store) const;
 
