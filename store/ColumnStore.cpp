@@ -162,6 +162,8 @@ void ColumnStore::eraseRows(quint32 first, quint32 last) {
     rowCount_ -= last - first;
 }
 
+// Each column keeps the room it had for growth: without it the first rows
+// a refresh appends would copy every column whole.
 void ColumnStore::reorder(const std::vector<quint32>& order) {
     for (int c = 0; c < columnCount(); ++c) {
         Column& column = columns_[c];
@@ -178,7 +180,7 @@ void ColumnStore::reorder(const std::vector<quint32>& order) {
         case ColumnKind::Real:
         case ColumnKind::DateTime: {
             std::vector<double> numbers;
-            numbers.reserve(order.size());
+            numbers.reserve(column.numbers.capacity());
             for (const quint32 row : order)
                 numbers.push_back(column.numbers[row]);
             column.numbers = std::move(numbers);

@@ -56,7 +56,7 @@ namespace {
 template <typename T>
 void reorderValues(std::vector<T>& values, const std::vector<quint32>& order) {
     std::vector<T> reordered;
-    reordered.reserve(values.size());
+    reordered.reserve(values.capacity()); // the room kept for appends stays
     for (const quint32 row : order)
         reordered.push_back(values[row]);
     values = std::move(reordered);

@@ -57,7 +57,8 @@ void TextColumn::append(const TextColumn& other) {
     if (std::size_t(offset) + other.bytes_.size() > std::numeric_limits<quint32>::max())
         throw Error(QStringLiteral("The texts of a column are too large to be read"));
     bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
-    ends_.reserve(ends_.size() + other.ends_.size());
+    // No reserve of the exact sum: a refresh appends a few rows to millions,
+    // and an exact reserve would copy the whole column at every refresh.
     for (const quint32 end : other.ends_)
         ends_.push_back(end + offset);
 }
@@ -94,19 +95,20 @@ void TextColumn::eraseRows(quint32 first, quint32 last) {
         *it -= end - begin;
 }
 
+// The room kept for appends stays.
 void TextColumn::reorder(const std::vector<quint32>& order) {
     if (coded_) {
         std::vector<quint16> codes;
-        codes.reserve(codes_.size());
+        codes.reserve(codes_.capacity());
         for (const quint32 row : order)
             codes.push_back(codes_[row]);
         codes_ = std::move(codes);
         return;
     }
     std::vector<char> bytes;
-    bytes.reserve(bytes_.size());
+    bytes.reserve(bytes_.capacity());
     std::vector<quint32> ends;
-    ends.reserve(ends_.size());
+    ends.reserve(ends_.capacity());
     for (const quint32 row : order) {
         const QByteArrayView text = at(row);
         bytes.insert(bytes.end(), text.begin(), text.end());
@@ -158,7 +160,7 @@ bool TextColumn::joinCodes(const TextColumn& other) {
         codeMap.push_back(quint16(dictionary_.size() - 1));
         codeOf_.emplace(viewOf(dictionary_.back()), codeMap.back());
     }
-    codes_.reserve(codes_.size() + other.codes_.size());
+    // Grown by doubling, not to the exact sum: see append.
     for (const quint16 code : other.codes_)
         codes_.push_back(codeMap[code]);
     return true;

@@ -54,6 +54,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 // How often a refresh that met another run in progress is tried again.
@@ -88,16 +90,20 @@ QString databaseServer() {
     }
 }
 
+// A cursor on the server's table adds its replica to `serverReplicas`.
 std::unique_ptr<TableCursor> cursorOn(Connection& connection, const QString& server,
-                                      const QString& table) {
+                                      const QString& table,
+                                      QList<PgTableReplica*>& serverReplicas) {
     if (server.isEmpty())
         return std::make_unique<TableCursor>(sqliteReplica(connection, table));
     auto replica = std::make_unique<PgTableReplica>(server, table);
     replica->setIncrementalRefresh(false);
+    serverReplicas.append(replica.get());
     return std::make_unique<TableCursor>(std::move(replica));
 }
 
-std::unique_ptr<TableCursor> positionCursor(Connection& connection, const QString& server) {
+std::unique_ptr<TableCursor> positionCursor(Connection& connection, const QString& server,
+                                            QList<PgTableReplica*>& serverReplicas) {
     // The position table only grows while the program runs beside its writer.
     if (server.isEmpty()) {
         auto replica = sqliteReplica(connection, PositionTable::name);
@@ -107,6 +113,7 @@ std::unique_ptr<TableCursor> positionCursor(Connection& connection, const QStrin
     }
     auto replica = std::make_unique<PgTableReplica>(server, PositionTable::name);
     replica->setIndexedColumn(PositionTable::radioShortId);
+    serverReplicas.append(replica.get());
     return std::make_unique<TableCursor>(std::move(replica));
 }
 
@@ -117,10 +124,12 @@ Tcoor_pos::Tcoor_pos(QWidget* parent)
     , digitKeyFilter_(new DigitKeyFilter(this))
     , exports_(this)
     , databaseServer_(databaseServer())
-    , ZTable1(positionCursor(ZConnection1, databaseServer_))
-    , Projects(cursorOn(ZConnection1, databaseServer_, QStringLiteral("projects")))
-    , ProjectMembers(cursorOn(ZConnection1, databaseServer_, QStringLiteral("project_members")))
-    , PersonelTeam(cursorOn(ZConnection1, databaseServer_, QStringLiteral("personel_team"))) {
+    , ZTable1(positionCursor(ZConnection1, databaseServer_, serverReplicas_))
+    , Projects(cursorOn(ZConnection1, databaseServer_, QStringLiteral("projects"), serverReplicas_))
+    , ProjectMembers(cursorOn(ZConnection1, databaseServer_, QStringLiteral("project_members"),
+                              serverReplicas_))
+    , PersonelTeam(cursorOn(ZConnection1, databaseServer_, QStringLiteral("personel_team"),
+                            serverReplicas_)) {
     DatabaseBusyCursor::setHook(showBusyPointer);
     ui.setupUi(this);
     if (!databaseServer_.isEmpty())
@@ -204,13 +213,11 @@ void Tcoor_pos::FormCreate() {
         reportMapFileErrors();
         setDatePickersToNow();
         ui.initalize_map->start();
-        for (TableCursor* cursor :
-             {ZTable1.get(), Projects.get(), ProjectMembers.get(), PersonelTeam.get()})
-            connect(static_cast<PgTableReplica*>(&cursor->replica()),
-                    &PgTableReplica::connectAttemptEnded, this, [this] {
-                        if (!serverTablesOpen_)
-                            openServerTables();
-                    });
+        for (PgTableReplica* replica : serverReplicas_)
+            connect(replica, &PgTableReplica::connectAttemptEnded, this, [this] {
+                if (!serverTablesOpen_)
+                    openServerTables();
+            });
         openServerTables();
         return;
     }
@@ -246,11 +253,8 @@ void Tcoor_pos::openServerTables() {
 }
 
 bool Tcoor_pos::serverConnecting() {
-    for (TableCursor* cursor :
-         {ZTable1.get(), Projects.get(), ProjectMembers.get(), PersonelTeam.get()})
-        if (static_cast<PgTableReplica&>(cursor->replica()).isConnecting())
-            return true;
-    return false;
+    return std::any_of(serverReplicas_.cbegin(), serverReplicas_.cend(),
+                       [](const PgTableReplica* replica) { return replica->isConnecting(); });
 }
 
 void Tcoor_pos::readConfiguration() {

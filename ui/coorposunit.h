@@ -17,6 +17,7 @@
 
 class AlertDesk;
 class DigitKeyFilter;
+class PgTableReplica;
 class QTreeWidgetItem;
 class RadioTree;
 class ReplayMode;
@@ -173,6 +174,9 @@ private:
     QString databaseServer_;
     std::chrono::milliseconds serverRetryRest_{0}; // while the server does not answer at start
     bool serverTablesOpen_ = false;
+    // The cursors' replicas on the server, as made (none on the SQLite file);
+    // filled while the cursors are made, so declared before them.
+    QList<PgTableReplica*> serverReplicas_;
     std::unique_ptr<TableCursor> ZTable1;
     std::unique_ptr<TableCursor> Projects;
     std::unique_ptr<TableCursor> ProjectMembers;

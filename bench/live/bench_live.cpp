@@ -36,6 +36,7 @@
 #include "bench/map/PageBench.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/LatenessProbe.h"
+#include "bench/support/SimulatorWriter.h"
 #include "map/browser/MapUrlScheme.h"
 #include "map/browser/TWebBrowser.h"
 #include "store/CoordinateText.h"
@@ -55,8 +56,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -67,7 +66,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <numbers>
@@ -76,6 +74,7 @@
 namespace {
 
 using bench::LatenessProbe;
+using bench::SimulatorWriter;
 
 constexpr double targetP99Ms = 50;
 constexpr double targetWorstMs = 150;
@@ -116,74 +115,11 @@ QString copyDatabase(const QString& source, const QString& folder, Journal journ
     return copy;
 }
 
-// The simulator in follow mode as a process of its own; stopped with SIGINT,
-// it tells what it appended and how many commits met a reader's lock.
-class Writer {
-public:
-    struct Result {
-        qint64 appended = -1;
-        qint64 busyFailures = -1;
-        double seconds = 0;
-    };
-
-    Writer(const QString& possim, const QString& database, Journal journal, const QStringList& pace)
-        : Writer(possim, QStringList{QStringLiteral("--db"), database} + pace +
-                             (journal == Journal::Wal ? QStringList{QStringLiteral("--wal")}
-                                                      : QStringList{})) {}
-
-    // `target` names the database and the pace.
-    Writer(const QString& possim, const QStringList& target) {
-        QStringList arguments = {QStringLiteral("--radios"), QString::number(radioCount),
-                                 QStringLiteral("--reports"), QStringLiteral("0"),
-                                 QStringLiteral("--follow")};
-        arguments << target;
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(possim, arguments);
-        if (!process_.waitForStarted())
-            qFatal("Cannot start %s", qPrintable(possim));
-        // The follow loop starts once the counts are printed.
-        // Waited for without the event loop, so that a stalled window does
-        // not delay the start of the timed run.
-        while (!output_.contains('\n')) {
-            if (!process_.waitForReadyRead(60000))
-                qFatal("The simulator did not start following");
-            output_ += process_.readAllStandardOutput();
-        }
-        std::printf("   writer: %s", output_.constData());
-        running_.start();
-    }
-
-    ~Writer() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-    Result stop() {
-        Result result;
-        result.seconds = running_.nsecsElapsed() / 1e9;
-        ::kill(pid_t(process_.processId()), SIGINT);
-        if (!process_.waitForFinished(30000))
-            qFatal("The simulator did not stop on SIGINT");
-        output_ += process_.readAllStandardOutput();
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("follow: (\\d+) reports appended, (\\d+) busy "
-                                              "failures"))
-                .match(QString::fromUtf8(output_));
-        if (!match.hasMatch() || process_.exitCode() != 0)
-            qFatal("The simulator ended without its count (exit %d): %s", process_.exitCode(),
-                   output_.constData());
-        result.appended = match.captured(1).toLongLong();
-        result.busyFailures = match.captured(2).toLongLong();
-        return result;
-    }
-
-private:
-    QProcess process_;
-    QByteArray output_;
-    QElapsedTimer running_;
-};
+// The simulator's arguments for a copy in the writer's journal mode.
+QStringList sqliteTarget(const QString& database, Journal journal, const QStringList& pace) {
+    return QStringList{QStringLiteral("--db"), database} + pace +
+           (journal == Journal::Wal ? QStringList{QStringLiteral("--wal")} : QStringList{});
+}
 
 // After every tick of the window's auto refresh, the markers' freshness
 // (MarkerFreshness), and how long each tick's handler took. A tick that comes
@@ -379,8 +315,9 @@ void runLive(const Options& options, Journal journal) {
     resets = {};
     const int ticksBefore = check.ticks();
     LatenessProbe probe;
-    Writer writer(options.possim, database, journal,
-                  {QStringLiteral("--interval-ms"), QStringLiteral("1000")});
+    SimulatorWriter writer(
+        options.possim, radioCount,
+        sqliteTarget(database, journal, {QStringLiteral("--interval-ms"), QStringLiteral("1000")}));
     const double cpuBefore = bench::processCpuSeconds();
     const quint64 checkedBefore = cursor.replica().checkStats().rows;
     const double checkCpuBefore = cursor.replica().checkStats().cpuSeconds;
@@ -392,7 +329,7 @@ void runLive(const Options& options, Journal journal) {
     const double checkCpuInRun = cursor.replica().checkStats().cpuSeconds - checkCpuBefore;
     const auto resetsInRun = resets;
     const int ticksInRun = std::max(1, check.ticks() - ticksBefore);
-    const Writer::Result written = writer.stop();
+    const SimulatorWriter::Result written = writer.stop();
     // Two more ticks on the file at rest, then every answer is in.
     const int ticks = check.ticks();
     if (!QTest::qWaitFor([&] { return check.ticks() >= ticks + 2; }, 10000))
@@ -441,14 +378,7 @@ void runLivePg(const Options& options) {
     const QString fleet = server.connectionString(QStringLiteral("fleet"));
     QElapsedTimer fill;
     fill.start();
-    QProcess filler;
-    filler.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    filler.setStandardOutputFile(QProcess::nullDevice());
-    filler.start(options.possim, {QStringLiteral("--pg"), fleet, QStringLiteral("--radios"),
-                                  QString::number(radioCount), QStringLiteral("--reports"),
-                                  QString::number(reports), QStringLiteral("--fresh")});
-    if (!filler.waitForFinished(-1) || filler.exitCode() != 0)
-        qFatal("The simulator did not fill the server");
+    bench::fillServer(options.possim, fleet, radioCount, reports);
     PgSession(fleet).exec(QStringLiteral("VACUUM (ANALYZE) map_coor"));
     std::printf("   server filled with %lld reports in %.1f s\n", reports, fill.elapsed() / 1000.0);
 
@@ -470,21 +400,22 @@ void runLivePg(const Options& options) {
     LatenessProbe probe;
     // 300 reports a second: batches of 75 every 250 ms, through 4 connections
     // that commit the newest first.
-    Writer writer(options.possim,
-                  {QStringLiteral("--pg"), fleet, QStringLiteral("--pg-connections"),
-                   QStringLiteral("4"), QStringLiteral("--batch"), QStringLiteral("75"),
-                   QStringLiteral("--interval-ms"), QStringLiteral("250")});
+    SimulatorWriter writer(options.possim, radioCount,
+                           {QStringLiteral("--pg"), fleet, QStringLiteral("--pg-connections"),
+                            QStringLiteral("4"), QStringLiteral("--batch"), QStringLiteral("75"),
+                            QStringLiteral("--interval-ms"), QStringLiteral("250")});
     const double cpuBefore = bench::processCpuSeconds();
     probe.start();
     QTest::qWait(options.seconds * 1000);
     probe.stop();
     const double cpuInRun = bench::processCpuSeconds() - cpuBefore;
-    const Writer::Result written = writer.stop();
+    const SimulatorWriter::Result written = writer.stop();
 
     // Auto refresh goes on; once it has caught up, each stored report is held once.
     const QList<qint64> stored =
         PgSession(fleet).integers(QStringLiteral("SELECT id FROM map_coor"));
-    if (!QTest::qWaitFor([&] { return cursor.rowCount() >= stored.size(); }, 15000))
+    if (!QTest::qWaitFor(
+            [&] { return cursor.replica().rows().rowCount() >= quint32(stored.size()); }, 15000))
         std::printf("   auto refresh had not caught up 15 s after the writer stopped\n");
     const ColumnStore& rows = cursor.replica().rows();
     const int id = rows.columnIndex(u"id");
@@ -524,19 +455,19 @@ void runWriterRate(const Options& options, Journal journal) {
     const QString database = copyDatabase(options.database, folder.path(), journal);
     const QStringList pace = {QStringLiteral("--interval-ms"), QStringLiteral("50"),
                               QStringLiteral("--batch"), QStringLiteral("1")};
-    Writer::Result alone;
+    SimulatorWriter::Result alone;
     {
-        Writer writer(options.possim, database, journal, pace);
+        SimulatorWriter writer(options.possim, radioCount, sqliteTarget(database, journal, pace));
         QTest::qWait(options.seconds * 1000);
         alone = writer.stop();
     }
     LiveWindow live(folder.path());
     LatenessProbe probe;
-    Writer writer(options.possim, database, journal, pace);
+    SimulatorWriter writer(options.possim, radioCount, sqliteTarget(database, journal, pace));
     probe.start();
     QTest::qWait(options.seconds * 1000);
     probe.stop();
-    const Writer::Result beside = writer.stop();
+    const SimulatorWriter::Result beside = writer.stop();
 
     const double rateAlone = alone.appended / alone.seconds;
     const double rateBeside = beside.appended / beside.seconds;

@@ -104,11 +104,6 @@ void run(const QString& program, const QStringList& arguments) {
         qFatal("%s failed", qPrintable(program));
 }
 
-double loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').first().toDouble() : 0;
-}
-
 // One report for each radio in one commit, as the writing software does.
 void appendReports(PgSession& writer) {
     writer.exec(QStringLiteral("INSERT INTO map_coor(station_name, time, radio_short_id, ns, lat,"
@@ -130,13 +125,11 @@ int compare(const QString& database, const QString& possim) {
     PgSession(server.connectionString()).exec(QStringLiteral("CREATE DATABASE fleet"));
     QElapsedTimer fill;
     fill.start();
-    run(possim,
-        {QStringLiteral("--pg"), fleet, QStringLiteral("--radios"), QString::number(radioCount),
-         QStringLiteral("--reports"), QString::number(reports), QStringLiteral("--fresh")});
+    bench::fillServer(possim, fleet, radioCount, reports);
     PgSession writer(fleet);
     writer.exec(QStringLiteral("VACUUM (ANALYZE) map_coor"));
     std::printf("%s: %u reports; server filled in %.1f s; load average %.2f\n",
-                qPrintable(database), reports, fill.nsecsElapsed() / 1e9, loadAverage());
+                qPrintable(database), reports, fill.nsecsElapsed() / 1e9, bench::loadAverage());
 
     std::unique_ptr<TableCursor> cursor;
     const double load = bench::medianSeconds(
@@ -164,7 +157,7 @@ int compare(const QString& database, const QString& possim) {
     const double sqlitePeak = peakOf(QStringLiteral("--hold-sqlite"), database);
     std::printf("%-46s %10.1f MiB %s %.1f MiB   ratio %.3f\n", "P5 peak resident, cursor process",
                 pgPeak, "SQLite", sqlitePeak, pgPeak / sqlitePeak);
-    std::printf("load average at the end %.2f\n", loadAverage());
+    std::printf("load average at the end %.2f\n", bench::loadAverage());
     return 0;
 }
 

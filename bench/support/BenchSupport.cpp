@@ -80,6 +80,38 @@ double processCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+qint64 reportCount(const QString& database) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* count = nullptr;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM map_coor", -1, &count, nullptr) != SQLITE_OK ||
+        sqlite3_step(count) != SQLITE_ROW)
+        qFatal("Cannot count the reports of %s: %s", qPrintable(database), sqlite3_errmsg(db));
+    const qint64 reports = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return reports;
+}
+
+double loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').first().toDouble() : 0;
+}
+
+void fillServer(const QString& possim, const QString& connectionString, int radios,
+                qint64 reports) {
+    QProcess filler;
+    filler.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filler.setStandardOutputFile(QProcess::nullDevice());
+    filler.start(possim, {QStringLiteral("--pg"), connectionString, QStringLiteral("--radios"),
+                          QString::number(radios), QStringLiteral("--reports"),
+                          QString::number(reports), QStringLiteral("--fresh")});
+    if (!filler.waitForFinished(-1) || filler.exitStatus() != QProcess::NormalExit ||
+        filler.exitCode() != 0)
+        qFatal("The simulator did not fill the server");
+}
+
 void appendReport(const QString& database, int radio, int count) {
     sqlite3* db = nullptr;
     sqlite3_open(database.toUtf8().constData(), &db);

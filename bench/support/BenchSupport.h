@@ -37,6 +37,16 @@ double peakResidentMiB();
 // Processor time this process has used so far, user and system, in seconds.
 double processCpuSeconds();
 
+// The reports in a simulator file's position table.
+qint64 reportCount(const QString& database);
+
+// The load average over the last minute (/proc/loadavg).
+double loadAverage();
+
+// Fills the PostgreSQL database `connectionString` with `reports` reports of
+// the simulator's `radios` radios on tables made afresh.
+void fillServer(const QString& possim, const QString& connectionString, int radios, qint64 reports);
+
 // Appends one report for each of `count` radios from `radio` on, in one
 // commit, as the writing software does.
 void appendReport(const QString& database, int radio, int count = 1);

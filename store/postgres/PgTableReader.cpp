@@ -124,7 +124,9 @@ std::optional<PgTableReader::Whole> PgTableReader::readWhole(PgConnection& conne
                     .arg(whole.layout.selectList(), tableName, whole.layout.order());
     }
     if (expected > 0) {
-        const quint32 reserved = quint32(std::min<quint64>(expected, 1u << 30));
+        // Room to grow too, as the SQLite load keeps: the first append past a
+        // full column would copy it whole, on the window's thread.
+        const quint32 reserved = quint32(std::min<quint64>(expected + expected / 8, 1u << 30));
         whole.rows.reserve(reserved);
         if (orderedHere)
             txids.reserve(reserved);
