@@ -4,8 +4,8 @@
 // stays flat.
 #include "../support/MarkerFreshness.h"
 #include "../support/MessageBoxWatcher.h"
+#include "../support/ProgramUnderTest.h"
 #include "../support/TestDatabase.h"
-#include "ProgramUnderTest.h"
 #include "app/Application.h"
 #include "map/browser/MapUrlScheme.h"
 #include "store/TableCursor.h"

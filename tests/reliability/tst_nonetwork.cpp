@@ -2,8 +2,8 @@
 // program's own scheme and local content.
 #include "../support/MessageBoxWatcher.h"
 #include "../support/PageScript.h"
+#include "../support/ProgramUnderTest.h"
 #include "../support/TestDatabase.h"
-#include "ProgramUnderTest.h"
 #include "app/Application.h"
 #include "map/browser/MapUrlScheme.h"
 #include "map/browser/TWebBrowser.h"

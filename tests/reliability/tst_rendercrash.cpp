@@ -1,8 +1,8 @@
 // The page's render process killed while auto refresh runs: one report, a
 // window that keeps working, and the reload button brings the map back.
 #include "../support/MessageBoxWatcher.h"
+#include "../support/ProgramUnderTest.h"
 #include "../support/TestDatabase.h"
-#include "ProgramUnderTest.h"
 #include "app/Application.h"
 #include "map/browser/MapUrlScheme.h"
 #include "map/browser/TWebBrowser.h"

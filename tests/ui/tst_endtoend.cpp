@@ -2,6 +2,7 @@
 // a dispatcher uses them.
 #include "../support/MessageBoxWatcher.h"
 #include "../support/PageScript.h"
+#include "../support/ProgramUnderTest.h"
 #include "../support/TestDatabase.h"
 #include "app/Application.h"
 #include "map/browser/MapUrlScheme.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -91,17 +91,15 @@ private slots:
 private:
     void tick(const QString& text);
 
-    QTemporaryDir dir_;
-    QString previousDir_;
-    std::unique_ptr<Tcoor_pos> window_;
+    Tcoor_pos& window() const { return program_.window(); }
+
+    ProgramUnderTest program_;
     TWebBrowser* browser_ = nullptr;
     QDateTime start_; // time of every radio's oldest report
 };
 
 void TestEndToEnd::initTestCase() {
-    previousDir_ = QDir::currentPath();
-    QDir::setCurrent(dir_.path());
-    TestDatabase db("tavirelmonkas.db");
+    TestDatabase db(program_.databasePath());
     db.createSchema()
         .addProject(1, "North")
         .addProject(2, "South")
@@ -121,23 +119,18 @@ void TestEndToEnd::initTestCase() {
         db.addReport(7, time, "41.020000", "029.00" + QString::number(1000 + i * 100),
                      "Depot \"North\" <b>\\ 1<img src=x onerror=\"window.injected=1\">");
     }
-    window_ = std::make_unique<Tcoor_pos>();
-    window_->resize(1200, 800);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    browser_ = window_->controls().WebBrowser1;
-    window_->controls().DateTimePicker1->setValue(start.addDays(-1));
-    window_->BaseHTML();
-    QTRY_COMPARE_WITH_TIMEOUT(browser_->readyState(), 4, 20000);
+    program_.start();
+    program_.loadMap();
+    browser_ = &program_.browser();
+    window().controls().DateTimePicker1->setValue(start.addDays(-1));
 }
 
 void TestEndToEnd::cleanupTestCase() {
-    window_.reset();
-    QDir::setCurrent(previousDir_);
+    program_.stop();
 }
 
 void TestEndToEnd::tick(const QString& text) {
-    QTreeWidget* tree = window_->controls().JvTreeView1;
+    QTreeWidget* tree = window().controls().JvTreeView1;
     tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive)
         .first()
         ->setCheckState(0, Qt::Checked);
@@ -145,30 +138,30 @@ void TestEndToEnd::tick(const QString& text) {
 
 void TestEndToEnd::lastPositionsShowOneMarkerPerMemberWithReports() {
     tick("North");
-    window_->ToolButton1Click();
-    QCOMPARE(window_->statusText(), QStringLiteral("Record found"));
+    window().ToolButton1Click();
+    QCOMPARE(window().statusText(), QStringLiteral("Record found"));
     QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 2);
     tick("Projects"); // radio 44 has no reports: still two markers
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 2);
-    QCOMPARE(window_->positionTable().filter(), QStringLiteral("radio_short_id=44"));
+    QCOMPARE(window().positionTable().filter(), QStringLiteral("radio_short_id=44"));
 }
 
 void TestEndToEnd::zeroPaddedDegreesShowAtTheirPlace() {
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QCOMPARE(overlayPositions(browser_, "GMarker"),
              QStringList({"-41.0065,-70.0016", "41.0333,29.0065"}));
-    window_->controls().Edit2->setText("3");
-    window_->controls().JvTreeView1->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    window().controls().Edit2->setText("3");
+    window().controls().JvTreeView1->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     tick("12-Ann Lee");
-    window_->ToolButton2Click();
+    window().ToolButton2Click();
     QCOMPARE(overlayPositions(browser_, "GPolyline"),
              QStringList({"-41.0065,-70.0017", "-41.0063,-70.0017"}));
     tick("Projects");
 }
 
 void TestEndToEnd::labelsNameEachMarkerWithItsAge() {
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QTRY_COMPARE(count(browser_, ".gmap-radio-label"), 2);
     QCOMPARE(evaluate(browser_, "Array.from(document.querySelectorAll('.gmap-radio-title'))"
                                 ".map(function (t) { return t.textContent; }).join('|')")
@@ -186,15 +179,15 @@ void TestEndToEnd::labelsNameEachMarkerWithItsAge() {
              qPrintable(ages));
     QCOMPARE(count(browser_, ".gmap-radio-label.gmap-radio-stale"), 2);
     // A run replaces the labels with its own.
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QTRY_COMPARE(count(browser_, ".gmap-radio-label"), 2);
 }
 
 // Centred on the member's newest report; the markers and the ticks stay.
 void TestEndToEnd::doubleClickCentresOnAMember() {
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     const int markers = count(browser_, ".leaflet-marker-icon");
-    QTreeWidget* tree = window_->controls().JvTreeView1;
+    QTreeWidget* tree = window().controls().JvTreeView1;
     QTreeWidgetItem* member =
         tree->findItems("12-Ann Lee", Qt::MatchExactly | Qt::MatchRecursive).first();
     tree->expandAll();
@@ -210,14 +203,14 @@ void TestEndToEnd::doubleClickCentresOnAMember() {
              QStringLiteral("-41.0065,-70.0016"));
     QCOMPARE(count(browser_, ".leaflet-marker-icon"), markers);
     QCOMPARE(member->checkState(0), Qt::Checked);
-    QCOMPARE(window_->positionTable().filter(), QStringLiteral("radio_short_id=12"));
+    QCOMPARE(window().positionTable().filter(), QStringLiteral("radio_short_id=12"));
 }
 
 void TestEndToEnd::bubbleShowsStationTextLiterally() {
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     evaluate(browser_, "document.querySelectorAll('.leaflet-marker-icon')[1]"
                        ".dispatchEvent(new MouseEvent('click', {bubbles: true}))");
-    QTRY_VERIFY(window_->statusText().startsWith("Marker Clicked. Lat:41.0333"));
+    QTRY_VERIFY(window().statusText().startsWith("Marker Clicked. Lat:41.0333"));
     QTRY_VERIFY(
         evaluate(browser_, "document.querySelector('.leaflet-popup-content') !== null").toBool());
     const QString bubble =
@@ -232,7 +225,7 @@ void TestEndToEnd::bubbleShowsStationTextLiterally() {
 // Fit all shows every marker; keep my view leaves the route, the centre and
 // the zoom, moves the markers in place and drops a radio no longer ticked.
 void TestEndToEnd::viewModesFromTheMapMenu() {
-    const CoorPosLayout& ui = window_->controls();
+    const CoorPosLayout& ui = window().controls();
     const QString map = QStringLiteral("GMap2.fromContainer(document.getElementById('Canvas'))");
     const QString markersInView =
         map +
@@ -241,36 +234,37 @@ void TestEndToEnd::viewModesFromTheMapMenu() {
         map + ".fromLatLngToContainerPixel(m.getLatLng()); var s = " + map +
         ".getSize(); return p.x >= 0 && p.y >= 0 && p.x <= s.width && p.y <= s.height; })";
     ui.ViewFitAll->trigger();
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 2);
     QVERIFY(evaluate(browser_, markersInView).toBool());
     QVERIFY(evaluate(browser_, map + ".getZoom()").toInt() < 18);
 
     ui.ViewKeepMine->trigger();
     QVERIFY(!ui.ViewFitAll->isChecked());
-    window_->ToolButton2Click();
+    window().ToolButton2Click();
     QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 0);
     const QString view = map + ".getZoom() + ' ' + " + map + ".getCenter().toUrlValue(5)";
     const QString before = evaluate(browser_, view).toString();
     for (int run = 0; run < 2; ++run) {
-        window_->ToolButton1Click();
-        QCOMPARE(window_->statusText(), QStringLiteral("Record found"));
+        window().ToolButton1Click();
+        QCOMPARE(window().statusText(), QStringLiteral("Record found"));
         QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 2);
         QTRY_COMPARE(count(browser_, ".gmap-radio-label"), 2);
         QCOMPARE(count(browser_, "path[stroke=\"#ff0000\"]"), 1);
         QCOMPARE(evaluate(browser_, view).toString(), before);
     }
-    window_->controls()
+    window()
+        .controls()
         .JvTreeView1->findItems("12-Ann Lee", Qt::MatchExactly | Qt::MatchRecursive)
         .first()
         ->setCheckState(0, Qt::Unchecked);
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 1);
     QTRY_COMPARE(count(browser_, ".gmap-radio-label"), 1);
     QCOMPARE(evaluate(browser_, view).toString(), before);
 
     ui.ViewFollowLast->trigger();
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QTRY_COMPARE(count(browser_, "path[stroke=\"#ff0000\"]"), 0);
     QCOMPARE(evaluate(browser_, map + ".getZoom()").toInt(), 18);
     tick("Projects");
@@ -279,18 +273,18 @@ void TestEndToEnd::viewModesFromTheMapMenu() {
 // Radio 7's reports of the demo table run along latitude 41.0333, a minute
 // apart; the replay shows the one at or before the bar's time.
 void TestEndToEnd::replayShowsTheFleetAtItsTimeAndGivesBackTheLiveView() {
-    const CoorPosLayout& ui = window_->controls();
+    const CoorPosLayout& ui = window().controls();
     const QString map = QStringLiteral("GMap2.fromContainer(document.getElementById('Canvas'))");
     const QString view = map + ".getZoom() + ' ' + " + map + ".getCenter().toUrlValue(5)";
     QVERIFY(!ui.ReplayBar1->isVisible());
     tick("North");
     tick("12-Ann Lee");
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QTRY_COMPARE(overlayPositions(browser_, "GMarker").size(), 2);
     const QStringList liveMarkers = overlayPositions(browser_, "GMarker");
     const QString liveView = evaluate(browser_, view).toString();
-    const QString liveFilter = window_->positionTable().filter();
-    const int liveRow = window_->positionTable().currentRow();
+    const QString liveFilter = window().positionTable().filter();
+    const int liveRow = window().positionTable().currentRow();
 
     ui.Replay1->trigger();
     QVERIFY(ui.ReplayBar1->isVisible());
@@ -301,21 +295,21 @@ void TestEndToEnd::replayShowsTheFleetAtItsTimeAndGivesBackTheLiveView() {
              qPrintable(overlayPositions(browser_, "GMarker").join(' ')));
     QVERIFY(drawnTrailBands(browser_) > 0);
     // The grid's current row: the newest report by then of the ticked radios.
-    QCOMPARE(window_->positionTable().fieldAsDateTime("time"),
+    QCOMPARE(window().positionTable().fieldAsDateTime("time"),
              readFixedFormDateTime(start_.addSecs(600).toString("yyyy-MM-dd hh:mm:ss")));
-    QCOMPARE(window_->positionTable().fieldAsInteger("radio_short_id"), 7);
+    QCOMPARE(window().positionTable().fieldAsInteger("radio_short_id"), 7);
 
     // Auto refresh reads on and leaves the replay's map alone.
     const QStringList replayed = overlayPositions(browser_, "GMarker");
-    window_->Timer1Timer();
+    window().Timer1Timer();
     QCOMPARE(overlayPositions(browser_, "GMarker"), replayed);
 
     // File > Save Map Image…: the picture as shown, named after the replay's time.
-    const QDateTime shown = window_->mapShownTime();
+    const QDateTime shown = window().mapShownTime();
     QCOMPARE(shown, start_.addSecs(630));
-    const QString image = dir_.filePath(ExportActions::mapImageName(shown));
+    const QString image = program_.filePath(ExportActions::mapImageName(shown));
     QVERIFY(image.endsWith(shown.toString("'map-'yyyy-MM-dd-HH-mm-ss'.png'")));
-    window_->saveMapImageTo(image, [](const QString&) { return true; });
+    window().saveMapImageTo(image, [](const QString&) { return true; });
     const QImage saved(image, "PNG");
     QCOMPARE(saved.size(), browser_->size() * browser_->devicePixelRatio());
     QSet<QRgb> colours; // the map drawn, not a blank grab
@@ -325,57 +319,57 @@ void TestEndToEnd::replayShowsTheFleetAtItsTimeAndGivesBackTheLiveView() {
     }
     QVERIFY2(colours.size() > 8, qPrintable(QString::number(colours.size())));
     QStringList asked;
-    window_->saveMapImageTo(image, [&](const QString& path) {
+    window().saveMapImageTo(image, [&](const QString& path) {
         asked << path;
         return false;
     });
     QCOMPARE(asked, QStringList{image});
     QCOMPARE(QImage(image, "PNG"), saved);
 
-    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QTest::keyClick(&window(), Qt::Key_Escape);
     QVERIFY(!ui.ReplayBar1->isVisible());
     QTRY_COMPARE(overlayPositions(browser_, "GMarker").size(), 2);
     QCOMPARE(overlayPositions(browser_, "GMarker"), liveMarkers);
     QCOMPARE(evaluate(browser_, view).toString(), liveView);
     QCOMPARE(drawnTrailBands(browser_), -1);
-    QCOMPARE(window_->positionTable().filter(), liveFilter);
-    QCOMPARE(window_->positionTable().currentRow(), liveRow);
+    QCOMPARE(window().positionTable().filter(), liveFilter);
+    QCOMPARE(window().positionTable().currentRow(), liveRow);
 }
 
 void TestEndToEnd::routeDrawsARedLineAndTheGridShowsItsRows() {
-    window_->controls().Edit2->setText("10");
-    window_->controls().JvTreeView1->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    window().controls().Edit2->setText("10");
+    window().controls().JvTreeView1->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     tick("7-Bob Kay");
-    window_->ToolButton2Click();
+    window().ToolButton2Click();
     QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 0);
     QTRY_COMPARE(count(browser_, "path[stroke=\"#ff0000\"]"), 1);
-    QCOMPARE(window_->positionTable().rowCount(), 30);
-    QCOMPARE(window_->positionTable().currentRow(), 19);
+    QCOMPARE(window().positionTable().rowCount(), 30);
+    QCOMPARE(window().positionTable().currentRow(), 19);
 }
 
 void TestEndToEnd::routeSummaryShowsTheDrawnReports() {
-    window_->controls().Edit2->setText("10");
-    window_->ToolButton2Click();
-    const QString summary = window_->controls().RouteSummaryText->toPlainText();
+    window().controls().Edit2->setText("10");
+    window().ToolButton2Click();
+    const QString summary = window().controls().RouteSummaryText->toPlainText();
     QVERIFY2(summary.startsWith("Points: 10\nDistance: 0.1"), qPrintable(summary));
     QVERIFY2(summary.contains("Duration: 0:09:00"), qPrintable(summary));
     QVERIFY2(summary.contains("Stops: 0"), qPrintable(summary));
-    window_->controls().DateTimePicker2->setValue(
-        window_->controls().DateTimePicker1->value().addSecs(-1));
-    window_->ToolButton2Click();
-    QCOMPARE(window_->statusText(), QStringLiteral("No records found"));
-    QCOMPARE(window_->controls().RouteSummaryText->toPlainText(), QString());
-    window_->controls().DateTimePicker2->setValue(QDateTime::currentDateTime());
+    window().controls().DateTimePicker2->setValue(
+        window().controls().DateTimePicker1->value().addSecs(-1));
+    window().ToolButton2Click();
+    QCOMPARE(window().statusText(), QStringLiteral("No records found"));
+    QCOMPARE(window().controls().RouteSummaryText->toPlainText(), QString());
+    window().controls().DateTimePicker2->setValue(QDateTime::currentDateTime());
 }
 
 void TestEndToEnd::exportsTheRouteAndTheGridAsShown() {
-    const QList<QAction*> file = window_->controls().FileMenu->actions();
-    QCOMPARE(file.first(), window_->controls().ExportRoute1);
-    QCOMPARE(file.last(), window_->controls().Exit2);
-    QCOMPARE(window_->controls().ExportRoute1->text(), QStringLiteral("Export Route\u2026"));
+    const QList<QAction*> file = window().controls().FileMenu->actions();
+    QCOMPARE(file.first(), window().controls().ExportRoute1);
+    QCOMPARE(file.last(), window().controls().Exit2);
+    QCOMPARE(window().controls().ExportRoute1->text(), QStringLiteral("Export Route\u2026"));
 
-    window_->controls().Edit2->setText("5");
-    window_->ToolButton2Click();
+    window().controls().Edit2->setText("5");
+    window().ToolButton2Click();
     QTemporaryDir out;
     int asked = 0;
     const auto answer = [&asked](bool yes) {
@@ -384,7 +378,7 @@ void TestEndToEnd::exportsTheRouteAndTheGridAsShown() {
             return yes;
         };
     };
-    window_->exportRouteTo(out.filePath("route"), "CSV table (*.csv)", answer(true));
+    window().exportRouteTo(out.filePath("route"), "CSV table (*.csv)", answer(true));
     QFile csv(out.filePath("route.csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
@@ -396,27 +390,27 @@ void TestEndToEnd::exportsTheRouteAndTheGridAsShown() {
     QVERIFY2(lines[5].contains(",41.0333333,29.0065000,12"), lines[5].constData());
     csv.close();
 
-    window_->exportRouteTo(out.filePath("route.csv"), "GPX track (*.gpx)", answer(false));
+    window().exportRouteTo(out.filePath("route.csv"), "GPX track (*.gpx)", answer(false));
     QCOMPARE(asked, 1);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QVERIFY(csv.readAll().startsWith("time,"));
     csv.close();
 
-    window_->exportEventLogTo(out.filePath("log"), answer(true));
+    window().exportEventLogTo(out.filePath("log"), answer(true));
     QFile log(out.filePath("log.csv"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = log.readAll().split('\n');
-    QCOMPARE(rows.size(), window_->positionTable().rowCount() + 2);
+    QCOMPARE(rows.size(), window().positionTable().rowCount() + 2);
     QVERIFY2(rows[1].contains("\"Depot \"\"North\"\" <b>"), rows[1].constData());
-    window_->controls().Edit2->setText("10");
-    window_->ToolButton2Click();
+    window().controls().Edit2->setText("10");
+    window().ToolButton2Click();
 }
 
 void TestEndToEnd::routeEndsArrowsAndFit() {
-    const CoorPosLayout& ui = window_->controls();
+    const CoorPosLayout& ui = window().controls();
     ui.Edit2->setText("30");
     ui.Edit20->setText("21");
-    window_->ToolButton2Click();
+    window().ToolButton2Click();
     // Two dark pins with their times, no marker, arrowheads that are not the red line.
     QTRY_COMPARE(count(browser_, ".route-pin"), 2);
     QCOMPARE(count(browser_, ".leaflet-marker-icon"), 0);
@@ -441,46 +435,46 @@ void TestEndToEnd::routeEndsArrowsAndFit() {
         ".every(function (p) { return b.contains([p.lat(), p.lng()]); }); })()";
     QVERIFY(!evaluate(browser_, allShown).toBool()); // zoom 21 shows a part only
     ui.FitRouteCheck->setChecked(true);
-    window_->ToolButton2Click();
+    window().ToolButton2Click();
     QTRY_VERIFY(evaluate(browser_, allShown).toBool());
 
-    window_->ToolButton7Click();
+    window().ToolButton7Click();
     QTRY_COMPARE(count(browser_, ".route-pin"), 0);
     QCOMPARE(count(browser_, ".route-arrow"), 0);
     ui.FitRouteCheck->setChecked(false);
     ui.Edit20->setText("18");
     ui.Edit2->setText("10");
-    window_->ToolButton2Click();
+    window().ToolButton2Click();
 }
 
 // A tick in every wait of a run: each is dropped, so the route stays drawn
 // and the grid on its rows instead of the auto refresh's.
 void TestEndToEnd::ticksNeverRunInsideARun() {
-    QTimer* timer = window_->controls().Timer1;
-    window_->controls().Edit1->setText("1");
-    window_->controls().CheckBox1->setChecked(true);
+    QTimer* timer = window().controls().Timer1;
+    window().controls().Edit1->setText("1");
+    window().controls().CheckBox1->setChecked(true);
     for (int run = 0; run < 5; ++run) {
         timer->start(1);
-        window_->ToolButton2Click();
+        window().ToolButton2Click();
         timer->stop();
-        QCOMPARE(window_->positionTable().rowCount(), 30);
-        QCOMPARE(window_->positionTable().currentRow(), 19);
+        QCOMPARE(window().positionTable().rowCount(), 30);
+        QCOMPARE(window().positionTable().currentRow(), 19);
         QCOMPARE(count(browser_, ".leaflet-marker-icon"), 0);
         QCOMPARE(count(browser_, "path[stroke=\"#ff0000\"]"), 1);
     }
-    window_->controls().CheckBox1->setChecked(false);
+    window().controls().CheckBox1->setChecked(false);
 }
 
 void TestEndToEnd::autoRefreshRunsOnTheTimerUntilUnticked() {
-    window_->setStatusText(QString());
-    window_->controls().Edit1->setText("1");
-    window_->controls().CheckBox1->setChecked(true);
-    QTRY_COMPARE_WITH_TIMEOUT(window_->statusText(), QStringLiteral("Record found"), 5000);
+    window().setStatusText(QString());
+    window().controls().Edit1->setText("1");
+    window().controls().CheckBox1->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(window().statusText(), QStringLiteral("Record found"), 5000);
     QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 1);
-    window_->controls().CheckBox1->setChecked(false);
-    window_->setStatusText(QString());
+    window().controls().CheckBox1->setChecked(false);
+    window().setStatusText(QString());
     QTest::qWait(1500);
-    QVERIFY(window_->statusText().isEmpty());
+    QVERIFY(window().statusText().isEmpty());
 }
 
 // The tick applies at once to a loaded page; a reloaded page starts without
@@ -491,21 +485,21 @@ void TestEndToEnd::clusterTickReachesThePageAndOutlivesAReload() {
                                   ".isClustering()")
             .toBool();
     };
-    QAction* tick = window_->controls().ClusterRadios;
-    window_->ToolButton1Click();
+    QAction* tick = window().controls().ClusterRadios;
+    window().ToolButton1Click();
     QVERIFY(!clustering());
     tick->trigger();
     QVERIFY(clustering());
-    window_->BaseHTML();
+    window().BaseHTML();
     QTRY_COMPARE_WITH_TIMEOUT(browser_->readyState(), 4, 20000);
     QTRY_VERIFY(evaluate(browser_, "typeof GoogleMap !== 'undefined'").toBool());
     QVERIFY(!clustering());
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QVERIFY(clustering());
     QTRY_VERIFY(count(browser_, ".leaflet-marker-icon") > 0);
     tick->trigger();
     QVERIFY(!clustering());
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QVERIFY(!clustering());
 }
 
@@ -514,14 +508,14 @@ void TestEndToEnd::clusterTickReachesThePageAndOutlivesAReload() {
 // reported once over several runs while the markers that can be drawn stay.
 void TestEndToEnd::readProblemsAreReportedOnceAndKeepTheMarkers() {
     tick("Projects");
-    TestDatabase("tavirelmonkas.db")
+    TestDatabase(program_.databasePath())
         .addReport(7, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"), "41.000000",
                    "28.600000");
     MessageBoxWatcher boxes;
     for (int run = 0; run < 3; ++run) {
-        window_->ToolButton1Click();
+        window().ToolButton1Click();
         QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 1);
-        QCOMPARE(window_->statusText(),
+        QCOMPARE(window().statusText(),
                  QStringLiteral("Record found \u00b7 position of radio 7 cannot be read"));
     }
     QCOMPARE(boxes.boxes().size(), 1);
@@ -535,7 +529,7 @@ void TestEndToEnd::readProblemsAreReportedOnceAndKeepTheMarkers() {
     garbage.write(QByteArray(8192, 'x'));
     garbage.close();
     for (int run = 0; run < 3; ++run) {
-        window_->ToolButton1Click();
+        window().ToolButton1Click();
         QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 1);
     }
     QCOMPARE(boxes.boxes().size(), 1);
@@ -544,10 +538,10 @@ void TestEndToEnd::readProblemsAreReportedOnceAndKeepTheMarkers() {
 
     QVERIFY(QFile::remove("tavirelmonkas.db"));
     QVERIFY(QFile::rename("saved.db", "tavirelmonkas.db"));
-    window_->ToolButton1Click();
+    window().ToolButton1Click();
     QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 1);
     QCOMPARE(boxes.boxes().size(), 1);
-    QVERIFY(window_->positionTable().refreshError().isEmpty());
+    QVERIFY(window().positionTable().refreshError().isEmpty());
 }
 
 int main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 // following a clicked radio in the grid, and reports the writer appends while
 // the replay lasts.
 #include "../support/PageScript.h"
+#include "../support/ProgramUnderTest.h"
 #include "../support/TestDatabase.h"
 #include "app/Application.h"
 #include "map/browser/MapUrlScheme.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -41,26 +41,24 @@ private slots:
 
 private:
     QStringList shownMarkers() {
-        return evaluateInPage(window_->controls().WebBrowser1->page(), markers)
+        return evaluateInPage(window().controls().WebBrowser1->page(), markers)
             .toString()
             .split(u' ', Qt::SkipEmptyParts);
     }
     void replayAt(int secondsAfterStart) {
-        window_->controls().ReplayBar1->setTime(wallClock(start_.addSecs(secondsAfterStart)));
+        window().controls().ReplayBar1->setTime(wallClock(start_.addSecs(secondsAfterStart)));
     }
 
-    QTemporaryDir dir_;
-    QString previousDir_;
-    std::unique_ptr<Tcoor_pos> window_;
+    Tcoor_pos& window() const { return program_.window(); }
+
+    ProgramUnderTest program_;
     QDateTime start_;
 };
 
 // Radio 12 drives north a minute of latitude a minute from 40° 10', radio 7
 // stays at 41° 30'; one report of radio 7 has a time that does not read.
 void TestReplay::initTestCase() {
-    previousDir_ = QDir::currentPath();
-    QDir::setCurrent(dir_.path());
-    TestDatabase db("tavirelmonkas.db");
+    TestDatabase db(program_.databasePath());
     db.createSchema()
         .addProject(1, "North")
         .addMember(1, 10)
@@ -74,28 +72,24 @@ void TestReplay::initTestCase() {
         db.addReport(7, time, "41.300000", "29.300000");
     }
     db.addReport(7, "not a time", "41.300000", "29.300000");
-    window_ = std::make_unique<Tcoor_pos>();
-    window_->resize(1200, 800);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->BaseHTML();
-    QTRY_COMPARE_WITH_TIMEOUT(window_->controls().WebBrowser1->readyState(), 4, 20000);
-    QTRY_COMPARE(window_->positionTable().rows().rowCount(), 61u);
-    window_->controls()
+    program_.start();
+    program_.loadMap();
+    QTRY_COMPARE(window().positionTable().rows().rowCount(), 61u);
+    window()
+        .controls()
         .JvTreeView1->findItems("North", Qt::MatchExactly | Qt::MatchRecursive)
         .first()
         ->setCheckState(0, Qt::Checked);
-    window_->controls().Replay1->trigger();
-    QVERIFY(window_->controls().ReplayBar1->isVisible());
+    window().controls().Replay1->trigger();
+    QVERIFY(window().controls().ReplayBar1->isVisible());
 }
 
 void TestReplay::cleanupTestCase() {
-    window_.reset();
-    QDir::setCurrent(previousDir_);
+    program_.stop();
 }
 
 void TestReplay::barCountsUnreadableTimes() {
-    const auto* count = window_->findChild<QLabel*>(QStringLiteral("ReplayUnreadable"));
+    const auto* count = window().findChild<QLabel*>(QStringLiteral("ReplayUnreadable"));
     QVERIFY(count->isVisible());
     QCOMPARE(count->text(), QStringLiteral("1 report without a readable time"));
 }
@@ -105,8 +99,8 @@ void TestReplay::clickedRadioIsFollowedInTheGrid() {
     QTRY_COMPARE(shownMarkers().size(), 2);
     QVERIFY(shownMarkers().contains("40.3333,29"));
     // The page reports a click on radio 12's marker at its point.
-    window_->controls().WebBrowser1->external()->DoMarkerClick(40.3333, 29);
-    TableCursor& grid = window_->positionTable();
+    window().controls().WebBrowser1->external()->DoMarkerClick(40.3333, 29);
+    TableCursor& grid = window().positionTable();
     QCOMPARE(grid.filter(), QStringLiteral("radio_short_id=12"));
     QCOMPARE(grid.currentRow(), 10);
     replayAt(20 * 60);
@@ -115,9 +109,9 @@ void TestReplay::clickedRadioIsFollowedInTheGrid() {
 }
 
 void TestReplay::appendedReportsReachTheReplay() {
-    TestDatabase("tavirelmonkas.db")
+    TestDatabase(program_.databasePath())
         .addReport(7, storedTime(start_.addSecs(45 * 60)), "41.420000", "29.420000");
-    window_->Timer1Timer();
+    window().Timer1Timer();
     replayAt(45 * 60 + 10);
     QTRY_VERIFY2(shownMarkers().contains("41.7,29.7"), qPrintable(shownMarkers().join(' ')));
 }
@@ -135,7 +129,7 @@ void TestReplay::frameAskedDuringAFrameFollowsIt() {
 void TestReplay::reportChangedInPlaceShowsAnew() {
     replayAt(3 * 60 + 10);
     QTRY_VERIFY(shownMarkers().contains("40.2166,29"));
-    TestDatabase("tavirelmonkas.db")
+    TestDatabase(program_.databasePath())
         .exec(QStringLiteral("UPDATE map_coor SET lat='40.500000' WHERE radio_short_id=12 AND "
                              "time='%1'")
                   .arg(storedTime(start_.addSecs(3 * 60))));
@@ -144,7 +138,7 @@ void TestReplay::reportChangedInPlaceShowsAnew() {
     int tries = 0;
     QTRY_VERIFY2_WITH_TIMEOUT(
         [&] {
-            window_->Timer1Timer();
+            window().Timer1Timer();
             replayAt(3 * 60 + 10 + ++tries % 40);
             return shownMarkers().contains("40.8333,29");
         }(),

@@ -1,6 +1,6 @@
 #include "ProgramUnderTest.h"
 
-#include "../support/PageScript.h"
+#include "PageScript.h"
 #include "map/browser/TWebBrowser.h"
 #include "ui/coorposunit.h"
 
@@ -17,7 +17,7 @@ ProgramUnderTest::~ProgramUnderTest() {
 }
 
 QString ProgramUnderTest::databasePath() const {
-    return directory_.filePath(QStringLiteral("tavirelmonkas.db"));
+    return filePath(QStringLiteral("tavirelmonkas.db"));
 }
 
 void ProgramUnderTest::start() {

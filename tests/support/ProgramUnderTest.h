@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../support/WorkingDirectory.h"
+#include "WorkingDirectory.h"
 
 #include <QList>
 #include <memory>
@@ -17,6 +17,8 @@ public:
     ~ProgramUnderTest();
 
     QString databasePath() const;
+    // A file in the program's working directory.
+    QString filePath(const QString& name) const { return directory_.filePath(name); }
 
     // Creates and shows the main window; start-up runs here.
     void start();
