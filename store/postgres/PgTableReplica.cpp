@@ -62,7 +62,10 @@ void PgTableReplica::connectorFinished() {
 }
 
 void PgTableReplica::adoptConnection(std::unique_ptr<PgConnection> session) {
-    connection_ = std::move(session);
+    {
+        std::lock_guard lock(readMutex_);
+        connection_ = std::move(session);
+    }
     unreachableSince_ = {};
     unreachableMessage_.clear();
     nextAttempt_ = {};
@@ -100,6 +103,7 @@ TableReplica::Change PgTableReplica::refresh() {
     if (!open_) {
         open_ = true;
         if (incremental_) {
+            fetchThread_ = std::make_unique<PgFetchThread>([this] { fetchBeside(); });
             poll_.start();
             listen();
         }
@@ -113,10 +117,8 @@ TableReplica::Change PgTableReplica::refresh() {
         const QString message = std::exchange(loadError_, QString());
         throw Error(message);
     }
-    if (!wholeReadDue_)
-        fetch();
-    if (wholeReadDue_ && !load_ && !loadHeld_)
-        startLoad();
+    fetch();
+    startLoadIfDue();
     return takeFetched();
 }
 
@@ -132,11 +134,17 @@ TableReplica::Change PgTableReplica::readWholeNow() {
     return {true, 0, before, store_.rowCount()};
 }
 
+// After a fetch beside the window, if one runs: the mark moves under the lock
+// with the rows it read, so each row is fetched once.
 void PgTableReplica::fetch() {
-    if (!layout_)
+    std::lock_guard lock(readMutex_);
+    if (!layout_ || wholeReadDue_)
         return;
-    PgTableReader::Since since = guarded(
-        [&](PgConnection& session) { return PgTableReader::readSince(session, *layout_, mark_); });
+    guarded([&](PgConnection& session) { fetchWith(session); });
+}
+
+void PgTableReplica::fetchWith(PgConnection& session) {
+    PgTableReader::Since since = PgTableReader::readSince(session, *layout_, mark_);
     if (since.wholeReadDue) {
         wholeReadDue_ = true;
         return;
@@ -146,30 +154,59 @@ void PgTableReplica::fetch() {
         fetched_.append(std::move(since.rows));
 }
 
-// A wake-up or a poll: errors wait for the next refresh, which reports them.
 void PgTableReplica::fetchAhead() {
-    if (wholeReadDue_ || loaded_)
-        return;
-    const quint32 before = fetched_.rowCount();
-    try {
-        fetch();
-    } catch (const Error&) {
-        return;
+    if (fetchThread_)
+        fetchThread_->request();
+}
+
+// A wake-up or a poll, on the fetch thread. It reads only on the connection
+// the window made; errors wait for the next refresh, which reports them and
+// connects again.
+void PgTableReplica::fetchBeside() {
+    bool fetchedRows = false;
+    bool wholeReadDue = false;
+    {
+        std::lock_guard lock(readMutex_);
+        if (!connection_ || !layout_ || wholeReadDue_)
+            return;
+        const quint32 before = fetched_.rowCount();
+        try {
+            fetchWith(*connection_);
+        } catch (const Error&) {
+            return;
+        }
+        fetchedRows = fetched_.rowCount() > before;
+        wholeReadDue = wholeReadDue_;
     }
-    if (wholeReadDue_ && !load_ && !loadHeld_)
+    if (wholeReadDue)
+        QMetaObject::invokeMethod(this, &PgTableReplica::startLoadIfDue, Qt::QueuedConnection);
+    if (fetchedRows)
+        QMetaObject::invokeMethod(
+            this, [this] { emit rowsFetched(); }, Qt::QueuedConnection);
+}
+
+bool PgTableReplica::wholeReadIsDue() {
+    std::lock_guard lock(readMutex_);
+    return wholeReadDue_;
+}
+
+void PgTableReplica::startLoadIfDue() {
+    if (open_ && incremental_ && !load_ && !loadHeld_ && !loaded_ && wholeReadIsDue())
         startLoad();
-    if (fetched_.rowCount() > before)
-        emit rowsFetched();
 }
 
 TableReplica::Change PgTableReplica::takeFetched() {
-    const quint32 kept = store_.rowCount();
-    const quint32 appended = fetched_.rowCount();
-    if (appended > 0) {
-        emit rowsAboutToChange();
-        store_.append(std::move(fetched_));
-        fetched_ = ColumnStore(layout_->infos());
+    ColumnStore fetched;
+    {
+        std::lock_guard lock(readMutex_);
+        if (fetched_.rowCount() == 0)
+            return {false, store_.rowCount(), 0, 0};
+        fetched = std::exchange(fetched_, ColumnStore(layout_->infos()));
     }
+    const quint32 kept = store_.rowCount();
+    const quint32 appended = fetched.rowCount();
+    emit rowsAboutToChange();
+    store_.append(std::move(fetched));
     return {false, kept, 0, appended};
 }
 
@@ -182,13 +219,18 @@ TableReplica::Change PgTableReplica::adoptLoad() {
     store_ = std::move(whole.rows);
     index_ = std::move(loaded_->index);
     timeIndex_ = std::move(loaded_->timeIndex);
-    layout_ = std::move(whole.layout);
-    mark_ = whole.mark;
-    fetched_ = ColumnStore(layout_->infos());
-    if (!connection_ && loaded_->session)
+    bool connected = false;
+    {
+        std::lock_guard lock(readMutex_);
+        layout_ = std::move(whole.layout);
+        mark_ = whole.mark;
+        fetched_ = ColumnStore(layout_->infos());
+        // Without the exact reading every refresh reads the table whole again.
+        wholeReadDue_ = !layout_->readsExactly();
+        connected = connection_ != nullptr;
+    }
+    if (!connected && loaded_->session)
         adoptConnection(std::move(loaded_->session));
-    // Without the exact reading every refresh reads the table whole again.
-    wholeReadDue_ = !layout_->readsExactly();
     loaded_.reset();
     return {true, 0, before, store_.rowCount()};
 }
@@ -244,11 +286,12 @@ void PgTableReplica::cancelLoading() {
 
 void PgTableReplica::resumeLoading() {
     loadHeld_ = false;
-    if (open_ && incremental_ && wholeReadDue_ && !load_ && !loaded_)
-        startLoad();
+    startLoadIfDue();
 }
 
 void PgTableReplica::waitForBackgroundWork() {
+    if (fetchThread_)
+        fetchThread_->waitUntilIdle();
     if (load_) {
         load_->wait();
         finishLoad(loadGeneration_);
@@ -257,6 +300,7 @@ void PgTableReplica::waitForBackgroundWork() {
 
 void PgTableReplica::close() {
     poll_.stop();
+    fetchThread_.reset();
     stopLoad();
     stopListening();
     connector_.reset();

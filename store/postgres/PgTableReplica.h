@@ -3,6 +3,7 @@
 #include "store/EqualityIndex.h"
 #include "store/RadioTimeIndex.h"
 #include "store/TableReplica.h"
+#include "store/postgres/PgFetchThread.h"
 #include "store/postgres/PgTableLayout.h"
 #include "store/postgres/PgTableLoad.h"
 #include "store/postgres/PgTableReader.h"
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class Error;
@@ -26,7 +28,8 @@ class PgConnector;
 // txid column or the change count, are read whole beside the window again,
 // and shown at the refresh after that read ends. Wake-ups from the writer's
 // trigger (LISTEN on a connection of its own; a standby refuses it) and a
-// poll fetch new rows ahead, so that a refresh finds them ready. A lost
+// poll fetch new rows ahead on a thread of their own, so that a refresh
+// finds them ready and the window's thread reads only what came after. A lost
 // connection keeps the rows held; each refresh and poll tries again, with
 // growing rests, and the first read after it catches up from where the
 // last one stopped. The window's thread never waits on a connect: a
@@ -90,7 +93,11 @@ private:
     // error then says since when the server is unreachable.
     template <typename Read> auto guarded(Read read);
     void fetch();
+    void fetchWith(PgConnection& session);
     void fetchAhead();
+    void fetchBeside();
+    bool wholeReadIsDue();
+    void startLoadIfDue();
     Change takeFetched();
     Change readWholeNow();
     void startLoad();
@@ -106,6 +113,9 @@ private:
     QString indexedColumn_;
     bool open_ = false;
 
+    // Held by whichever thread reads since the mark: the connection, the
+    // layout, the mark, the rows fetched and whether a whole read is due.
+    std::mutex readMutex_;
     std::unique_ptr<PgConnection> connection_;
     std::unique_ptr<PgConnector> connector_;
     QDateTime unreachableSince_;
@@ -126,6 +136,7 @@ private:
     RadioTimeIndex timeIndex_;
     bool wholeReadDue_ = true;
 
+    std::unique_ptr<PgFetchThread> fetchThread_;
     std::unique_ptr<PgTableLoad> load_;
     quint64 loadGeneration_ = 0;
     std::optional<PgTableLoad::Outcome> loaded_;

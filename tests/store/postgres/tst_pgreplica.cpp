@@ -37,6 +37,7 @@ private slots:
     void wholeReadOrderedByWritingTransaction();
     void concurrentWritersLoseNothing();
     void wakeUpFetchesAhead();
+    void wakeUpFetchNeverHoldsTheWindow();
     void standbyShowsAppendsOnce();
     void serverStoppedAndStarted();
     void promotedStandbyIsPickedUp();
@@ -447,6 +448,29 @@ void PgReplicaTest::wakeUpFetchesAhead() {
     const TableReplica::Change change = replica.refresh();
     QCOMPARE(change.appended, 4u);
     QCOMPARE(replica.rows().rowCount(), 12u);
+}
+
+// A fetch at a wake-up that waits on a lock waits beside the window: the
+// event loop goes on turning, and the rows arrive once the lock goes.
+void PgReplicaTest::wakeUpFetchNeverHoldsTheWindow() {
+    PgTableReplica replica(database(), QStringLiteral("map_coor"));
+    replica.setPollInterval(std::chrono::hours(1));
+    readFirst(replica);
+    QTRY_VERIFY(replica.isListening());
+    QSignalSpy fetched(&replica, &PgTableReplica::rowsFetched);
+    PgSession locker(database());
+    locker.exec(QStringLiteral("BEGIN; LOCK TABLE coorpos_table_changes IN ACCESS EXCLUSIVE MODE"));
+    PgSession writer(database());
+    writer.exec(reports(4, 302));
+    // Checked from the event loop: were the fetch on the window's thread, the
+    // loop would stand still until the fetch's statement timed out.
+    QTRY_COMPARE_WITH_TIMEOUT(writer.integers(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
+                                                             " WHERE wait_event_type = 'Lock'"))[0],
+                              qint64(1), 10000);
+    QVERIFY(fetched.isEmpty());
+    locker.exec(QStringLiteral("COMMIT"));
+    QVERIFY(fetched.wait(5000));
+    QCOMPARE(replica.refresh().appended, 4u);
 }
 
 void PgReplicaTest::standbyShowsAppendsOnce() {
