@@ -5,6 +5,7 @@
 #include "store/TableCursor.h"
 #include "ui/widgets/RowWindowModel.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,9 +44,8 @@ public:
         window_ = window;
     }
 
-    QSize sizeHint() const override {
-        return QSize(indicatorWidth, QHeaderView::sizeHint().height());
-    }
+    // The base would measure each row's (empty) title.
+    QSize sizeHint() const override { return QSize(indicatorWidth, length()); }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
@@ -71,6 +71,43 @@ protected:
 private:
     const TableCursor* cursor_ = nullptr;
     const RowWindowModel* window_ = nullptr;
+};
+
+// The column titles, measured once for their font and texts: the base
+// measures every title again whenever the rows change, and the grid's rows
+// change at every radio of a last-position run.
+class ColumnTitles : public QHeaderView {
+public:
+    explicit ColumnTitles(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent) {
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { measured_ = QSize(); });
+    }
+
+    void setModel(QAbstractItemModel* model) override {
+        if (this->model())
+            disconnect(this->model(), &QAbstractItemModel::headerDataChanged, this, nullptr);
+        measured_ = QSize();
+        QHeaderView::setModel(model);
+        if (model)
+            connect(model, &QAbstractItemModel::headerDataChanged, this,
+                    [this] { measured_ = QSize(); });
+    }
+
+    QSize sizeHint() const override {
+        if (!measured_.isValid())
+            measured_ = QHeaderView::sizeHint();
+        return measured_;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            measured_ = QSize();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QSize measured_;
 };
 
 QFont gridFont() {
@@ -105,7 +142,10 @@ EventLogGrid::EventLogGrid(QWidget* parent)
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // The bar also follows the rows shown: only a move of the user's moves them.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int first) {
+        if (window_ && first == window_->firstRow())
+            return;
         showRowsFrom(first);
         markCurrentRow();
     });
@@ -116,7 +156,9 @@ EventLogGrid::EventLogGrid(QWidget* parent)
     indicator->setDefaultSectionSize(fontMetrics().height() + 4);
     indicator->setMinimumWidth(indicatorWidth);
 
-    QHeaderView* titles = horizontalHeader();
+    auto* titles = new ColumnTitles(this);
+    titles->setSectionsClickable(true); // as the table's own titles
+    setHorizontalHeader(titles);
     QFont titleFont = gridFont();
     titleFont.setBold(true);
     titles->setFont(titleFont);
@@ -145,8 +187,15 @@ void EventLogGrid::bind(TableCursor* cursor) {
     delete previousWindow;
     delete previousModel;
 
-    connect(model_, &QAbstractItemModel::modelReset, this,
-            [this] { followCursor(cursor_->currentRow()); });
+    // The window's rows change with the table's (after this, as the window
+    // model heard the reset first): the view's current row moves with them,
+    // which is no move of the user's.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { followingCursor_ = true; });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        followingCursor_ = false;
+        followCursor(cursor_->currentRow());
+    });
     connect(cursor, &TableCursor::currentRowChanged, this, &EventLogGrid::followCursor);
     applyInitialColumnWidths();
     showRowsFrom(0);

@@ -4,13 +4,9 @@
 
 RowWindowModel::RowWindowModel(QAbstractItemModel* source, QObject* parent)
     : QAbstractTableModel(parent)
-    , source_(source) {
-    connect(source_, &QAbstractItemModel::modelAboutToBeReset, this,
-            &RowWindowModel::beginResetModel);
-    connect(source_, &QAbstractItemModel::modelReset, this, [this] {
-        first_ = clampedFirst(first_);
-        endResetModel();
-    });
+    , source_(source)
+    , columns_(source->columnCount()) {
+    connect(source_, &QAbstractItemModel::modelReset, this, &RowWindowModel::sourceReset);
 }
 
 int RowWindowModel::clampedFirst(int first) const {
@@ -21,18 +17,46 @@ void RowWindowModel::setWindow(int first, int size) {
     size = std::max(size, 0);
     if (size == size_ && clampedFirst(first) == first_)
         return;
-    beginResetModel();
     size_ = size;
     first_ = clampedFirst(first);
-    endResetModel();
+    showRows();
+}
+
+// Other columns are another table: only then is the window reset.
+void RowWindowModel::sourceReset() {
+    if (source_->columnCount() != columns_) {
+        beginResetModel();
+        columns_ = source_->columnCount();
+        first_ = clampedFirst(first_);
+        rows_ = std::clamp(source_->rowCount() - first_, 0, size_);
+        endResetModel();
+        return;
+    }
+    first_ = clampedFirst(first_);
+    showRows();
+}
+
+void RowWindowModel::showRows() {
+    const int rows = std::clamp(source_->rowCount() - first_, 0, size_);
+    if (rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    } else if (rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    }
+    if (rows_ > 0 && columns_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
 }
 
 int RowWindowModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : std::clamp(source_->rowCount() - first_, 0, size_);
+    return parent.isValid() ? 0 : rows_;
 }
 
 int RowWindowModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : source_->columnCount();
+    return parent.isValid() ? 0 : columns_;
 }
 
 QVariant RowWindowModel::data(const QModelIndex& index, int role) const {

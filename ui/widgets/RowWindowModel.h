@@ -5,6 +5,10 @@
 // Consecutive rows of a table model, from a first row on: a view over it
 // keeps state for the rows it shows only, however many the table holds (a
 // table view keeps a header section per row, 80 MB at ten million rows).
+// A move of the window or a reset of the table keeps the window's rows and
+// says their cells changed, adding or removing rows at the end only: a reset
+// would have the view measure its headers anew, and a last-position run
+// resets the table at every radio.
 class RowWindowModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -24,8 +28,12 @@ public:
 
 private:
     int clampedFirst(int first) const;
+    void sourceReset();
+    void showRows();
 
     QAbstractItemModel* source_;
     int first_ = 0;
     int size_ = 0;
+    int rows_ = 0;
+    int columns_ = 0;
 };

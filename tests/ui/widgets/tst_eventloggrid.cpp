@@ -7,6 +7,7 @@
 #include "ui/widgets/EventLogGrid.h"
 #include <sqlite3.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLocale>
@@ -30,6 +31,7 @@ private slots:
     void gridFollowsTheCursor();
     void clickAndArrowKeysMoveTheCursor();
     void gridHoldsOnlyTheRowsOnScreen();
+    void rowsOnScreenChangeWithoutAReset();
     void indicatorMarksTheCurrentRow();
     void nothingIsEditable();
 
@@ -238,6 +240,49 @@ QList<int> markedRows(EventLogGrid& grid) {
 }
 
 } // namespace
+
+// Moves and filters change the rows on screen without resetting the grid's
+// model (a reset has the grid measure its headers again, and a run through
+// the radios filters at every radio); the model stays consistent throughout.
+void EventLogGridTest::rowsOnScreenChangeWithoutAReset() {
+    EventLogGrid grid;
+    grid.resize(900, 150);
+    grid.bind(cursor_.get());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QAbstractItemModel& rows = *grid.model();
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    const int page = grid.verticalScrollBar()->pageStep();
+    QVERIFY(page < 10);
+    const struct {
+        QString filter; // empty: unfiltered
+        int row;        // the cursor's, in the rows passing
+        int rowsShown;
+        QString firstId;
+    } steps[] = {
+        {{}, 20, page + 1, QString::number(21 - page + 1)},
+        {QStringLiteral("radio_short_id=101"), 0, std::min(10, page + 1), QStringLiteral("1")},
+        {QStringLiteral("id=7"), 0, 1, QStringLiteral("7")},
+        {QStringLiteral("id=0"), -1, 0, {}},
+        // The last of ten rows: the window ends with the table.
+        {QStringLiteral("radio_short_id=103"), 9, page, QString::number(43 - 4 * page)},
+        {{}, 0, page + 1, QStringLiteral("1")},
+    };
+    for (const auto& step : steps) {
+        cursor_->setFiltered(false);
+        if (!step.filter.isEmpty()) {
+            cursor_->setFilter(step.filter);
+            cursor_->setFiltered(true);
+        }
+        if (step.row >= 0)
+            cursor_->moveTo(step.row);
+        QCOMPARE(rows.rowCount(), step.rowsShown);
+        if (step.rowsShown > 0)
+            QCOMPARE(rows.index(0, 0).data().toString(), step.firstId);
+        QCOMPARE(resets.size(), 0);
+    }
+}
 
 void EventLogGridTest::indicatorMarksTheCurrentRow() {
     EventLogGrid grid;
