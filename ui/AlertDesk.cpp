@@ -138,14 +138,11 @@ void AlertDesk::showOnPage() {
 
 // Areas and marks wait for a page that is still loading, and one replaced
 // while they were sent drops them: each load gets them again (showOnPage),
-// and a page that stopped working is reported by the runs.
+// and a page that stopped working is reported by the runs. Nothing waits for
+// the page's answer: at a load they are sent from a queued call, where a wait
+// heard no answer and held every command of the window for its whole time.
 void AlertDesk::runOnPage(const QString& command) {
-    if (page_.readyState() != TWebBrowser::Complete)
-        return;
-    try {
-        page_.runScriptCommand(command);
-    } catch (const Error&) {
-    }
+    page_.sendScriptCommand(command);
 }
 
 void AlertDesk::centreOn(GeoPoint position) {

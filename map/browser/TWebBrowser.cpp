@@ -134,6 +134,11 @@ void TWebBrowser::runScriptCommands(const QStringList& commands) {
         throw Error(QStringLiteral("The map page did not answer the script command."));
 }
 
+void TWebBrowser::sendScriptCommand(const QString& command) {
+    if (readyState_ == Complete && !renderProcessEnded_)
+        page()->runJavaScript(batchScript({command}), QWebEngineScript::MainWorld);
+}
+
 QByteArray TWebBrowser::drawnShapesJson() {
     const QVariant answer = evaluate(ScriptCommands::drawnShapes());
     if (answer.typeId() != QMetaType::QString)

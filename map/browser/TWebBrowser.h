@@ -38,6 +38,13 @@ public:
 
     void runScriptCommands(const QStringList& commands) override;
 
+    // Runs one statement in a loaded page without waiting for it, after the
+    // commands sent before it; a failure goes unheard. For commands whose
+    // failure the caller passes over: no event loop of its own, so it may be
+    // sent from any handler (a wait begun in a queued call hears no answer
+    // until it gives up).
+    void sendScriptCommand(const QString& command);
+
     TApplicationWrapper* external() const;
 
     // The vertices of the polygons drawn on the map, oldest first, as JSON

@@ -71,6 +71,7 @@ private slots:
     void renderZoomsTo_data();
     void renderZoomsTo();
     void batchStopsAtFailingCommand();
+    void sentCommandRunsInOrderWithoutWaiting();
     void findGeoCode();
     void commandWithoutPage();
     void commandDuringLoadWaitsForTheMap();
@@ -768,6 +769,29 @@ void TestMapView::renderZoomsTo() {
     QCOMPARE(js(mapJs + ".getZoom()").toInt(), zoom);
     QCOMPARE(js(mapJs + ".getCenter().toUrlValue(4)").toString(),
              QStringLiteral("41.0082,28.9784"));
+}
+
+// A command sent without waiting runs in order with the commands after it,
+// from a queued call at the load too (where a wait would hear no answer until
+// it gave up); one that fails stops nothing after it.
+void TestMapView::sentCommandRunsInOrderWithoutWaiting() {
+    bool sentAtLoad = false;
+    const QMetaObject::Connection atLoad = connect(
+        browser_, &QWebEngineView::loadFinished, browser_,
+        [&] {
+            browser_->sendScriptCommand(QStringLiteral("window.sent = 1"));
+            sentAtLoad = true;
+        },
+        Qt::QueuedConnection);
+    loadPage(*browser_);
+    QTRY_VERIFY(sentAtLoad);
+    disconnect(atLoad);
+    browser_->sendScriptCommand(QStringLiteral("window.sent += 1"));
+    browser_->runScriptCommand(QStringLiteral("window.seen = window.sent"));
+    QCOMPARE(js(QStringLiteral("window.seen")).toInt(), 2);
+    browser_->sendScriptCommand(QStringLiteral("noSuchFunction()"));
+    browser_->runScriptCommand(QStringLiteral("window.seen = 3"));
+    QCOMPARE(js(QStringLiteral("window.seen")).toInt(), 3);
 }
 
 void TestMapView::batchStopsAtFailingCommand() {
