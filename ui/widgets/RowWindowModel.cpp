@@ -28,7 +28,7 @@ void RowWindowModel::sourceReset() {
         beginResetModel();
         columns_ = source_->columnCount();
         first_ = clampedFirst(first_);
-        rows_ = std::clamp(source_->rowCount() - first_, 0, size_);
+        rows_ = rowsInWindow();
         endResetModel();
         return;
     }
@@ -36,8 +36,12 @@ void RowWindowModel::sourceReset() {
     showRows();
 }
 
+int RowWindowModel::rowsInWindow() const {
+    return std::clamp(source_->rowCount() - first_, 0, size_);
+}
+
 void RowWindowModel::showRows() {
-    const int rows = std::clamp(source_->rowCount() - first_, 0, size_);
+    const int rows = rowsInWindow();
     if (rows < rows_) {
         beginRemoveRows(QModelIndex(), rows, rows_ - 1);
         rows_ = rows;

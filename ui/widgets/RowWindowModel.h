@@ -28,6 +28,8 @@ public:
 
 private:
     int clampedFirst(int first) const;
+    // The source's rows from the first on, at most the window's size.
+    int rowsInWindow() const;
     void sourceReset();
     void showRows();
 
