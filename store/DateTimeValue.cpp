@@ -84,6 +84,12 @@ QDateTime fromDateTimeValue(DateTimeValue value) {
     return QDateTime(parts.date, parts.time);
 }
 
+qint64 wallClockMSecs(DateTimeValue value) {
+    const DateAndTime parts = split(value);
+    return (parts.date.toJulianDay() - epochJulianDay) * msecsPerDay +
+           parts.time.msecsSinceStartOfDay();
+}
+
 bool isReadableDateTime(DateTimeValue value) {
     return value != 0 && value > firstDay - 1 && value < dayAfterLast;
 }

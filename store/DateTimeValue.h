@@ -13,6 +13,10 @@ QDateTime fromDateTimeValue(DateTimeValue value);
 // A value that names a time: within the years 1 to 9999 and not zero, which
 // is what a stored time that does not read gives.
 bool isReadableDateTime(DateTimeValue value);
+// Milliseconds of the wall clock since 1899-12-30 midnight of a readable
+// value, to the millisecond fromDateTimeValue gives: differences of wall
+// times without converting them to UTC.
+qint64 wallClockMSecs(DateTimeValue value);
 
 // The fixed-form reading ("yyyy-mm-dd hh:nn:ss.zzz", only positions count); never fails.
 DateTimeValue readFixedFormDateTime(QStringView text);

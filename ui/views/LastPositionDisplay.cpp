@@ -26,9 +26,9 @@ QString viewCommand(MapViewMode mode, const QString& lastPair, const QString& zo
 }
 
 QString labelCommand(const PositionTable::ReportInfo& report, qint32 radio,
-                     const MarkerLabels& labels) {
-    const QString age = reportAgeText(report.stamp, labels.now);
-    const bool stale = isStale(report.stamp, labels.now, labels.staleMinutes);
+                     const MarkerLabels& labels, const ReportAge& ages) {
+    const QString age = ages.text(report.stamp);
+    const bool stale = ages.isStale(report.stamp, labels.staleMinutes);
     return ScriptCommands::labelMarker(labels.titleOf(report.radioId, radio),
                                        stale ? QStringLiteral("stale \u00b7 ") + age : age, stale);
 }
@@ -65,6 +65,7 @@ QStringList showLastPositions(const SelectedRadios& radios, TableCursor& table, 
     QList<qint32> shown;
     QList<qint32> unreadable;
     QStringList errors;
+    const ReportAge ages(labels ? labels->now : QDateTime());
     try {
         for (int entry = 1; entry <= SelectedRadios::lastReadEntry; ++entry) {
             const qint32 radio = radios[entry];
@@ -88,7 +89,7 @@ QStringList showLastPositions(const SelectedRadios& radios, TableCursor& table, 
             const auto restore = [&positions, radio] { positions.returnToNewestOf(radio); };
             batch.add(markerCommand(report, pair, radio, mode), restore);
             if (labels)
-                batch.add(labelCommand(report, radio, *labels), restore);
+                batch.add(labelCommand(report, radio, *labels, ages), restore);
             lastPair = pair;
             shown << radio;
         }

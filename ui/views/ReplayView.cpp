@@ -49,6 +49,7 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
     shownBefore_ = std::exchange(shownAt_, {});
     QList<ScriptCommands::ReplayRadio> shown;
     std::vector<TrailReports> trails;
+    const ReportAge ages(labels.now);
     for (const qint32 radio : radios) {
         const std::optional<quint32> row = index_.rowAt(rows_, radio, time);
         if (!row)
@@ -62,10 +63,10 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
         frame.pair = read.pair;
         const DateTimeValue stamp = read.time;
         const QString radioId = rows_.displayText(radioColumn, *row);
-        const QString age = reportAgeText(stamp, labels.now);
+        const QString age = ages.text(stamp);
         frame.radio = radio;
         frame.title = labels.titleOf(radioId, radio);
-        frame.stale = isStale(stamp, labels.now, labels.staleMinutes);
+        frame.stale = ages.isStale(stamp, labels.staleMinutes);
         frame.age = frame.stale ? QStringLiteral("stale \u00b7 ") + age : age;
         frame.infoHtml = ScriptCommands::infoWindowHtml(
             radioId, stationColumn < 0 ? QString() : rows_.displayText(stationColumn, *row),

@@ -1,5 +1,9 @@
 #include "ui/views/ReportAge.h"
 
+#include <QTimeZone>
+
+#include <limits>
+
 namespace {
 
 constexpr qint64 minute = 60;
@@ -23,32 +27,64 @@ QString span(qint64 seconds) {
     return twoParts(seconds / day, "d", seconds % day / hour, "h");
 }
 
+// The wall time of a moment at an offset from UTC.
+DateTimeValue wallTime(const QDateTime& utc, int offsetSeconds) {
+    return toDateTimeValue(utc.toOffsetFromUtc(offsetSeconds));
+}
+
 } // namespace
 
-namespace {
+ReportAge::ReportAge(const QDateTime& now)
+    : now_(now) {
+    if (!now.isValid())
+        return;
+    nowWallMSecs_ = wallClockMSecs(toDateTimeValue(now));
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!zone.isValid())
+        return;
+    constexpr double always = std::numeric_limits<double>::max();
+    if (!zone.hasTransitions()) {
+        if (!zone.hasDaylightTime()) {
+            sameOffsetFrom_ = -always;
+            sameOffsetUntil_ = always;
+        }
+        return;
+    }
+    // A day's margin on each side keeps clear of the hour a change of offset
+    // skips or repeats, whichever way the zone's data and the C library's
+    // round it.
+    const QDateTime utc = now.toUTC();
+    const QTimeZone::OffsetData last = zone.previousTransition(utc);
+    const QTimeZone::OffsetData next = zone.nextTransition(utc);
+    const int offset = zone.offsetFromUtc(utc);
+    sameOffsetFrom_ = last.atUtc.isValid() ? wallTime(last.atUtc, offset) + 1 : -always;
+    sameOffsetUntil_ = next.atUtc.isValid() ? wallTime(next.atUtc, offset) - 1 : always;
+}
 
-QDateTime reportedAt(DateTimeValue stamp) {
+std::optional<qint64> ReportAge::secondsSince(DateTimeValue stamp) const {
     // Zero is what an unreadable stored time reads as.
-    return stamp == 0 ? QDateTime() : fromDateTimeValue(stamp);
+    if (!now_.isValid() || !isReadableDateTime(stamp))
+        return std::nullopt;
+    if (stamp >= sameOffsetFrom_ && stamp <= sameOffsetUntil_)
+        return (nowWallMSecs_ - wallClockMSecs(stamp)) / 1000;
+    const QDateTime reported = fromDateTimeValue(stamp);
+    if (!reported.isValid())
+        return std::nullopt;
+    return reported.secsTo(now_);
 }
 
-} // namespace
-
-QString reportAgeText(DateTimeValue stamp, const QDateTime& now) {
-    const QDateTime reported = reportedAt(stamp);
-    if (!reported.isValid() || !now.isValid())
+QString ReportAge::text(DateTimeValue stamp) const {
+    const std::optional<qint64> seconds = secondsSince(stamp);
+    if (!seconds)
         return QStringLiteral("unknown age");
-    const qint64 seconds = reported.secsTo(now);
-    if (seconds > -minute && seconds < minute)
+    if (*seconds > -minute && *seconds < minute)
         return QStringLiteral("now");
-    if (seconds < 0)
-        return QStringLiteral("in ") + span(-seconds) + QStringLiteral(" (clock ahead)");
-    return span(seconds);
+    if (*seconds < 0)
+        return QStringLiteral("in ") + span(-*seconds) + QStringLiteral(" (clock ahead)");
+    return span(*seconds);
 }
 
-bool isStale(DateTimeValue stamp, const QDateTime& now, int staleMinutes) {
-    const QDateTime reported = reportedAt(stamp);
-    if (!reported.isValid() || !now.isValid())
-        return true;
-    return reported.secsTo(now) > qint64(staleMinutes) * minute;
+bool ReportAge::isStale(DateTimeValue stamp, int staleMinutes) const {
+    const std::optional<qint64> seconds = secondsSince(stamp);
+    return !seconds || *seconds > qint64(staleMinutes) * minute;
 }

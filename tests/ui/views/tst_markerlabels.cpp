@@ -4,6 +4,9 @@
 #include "ui/views/StaleMinutes.h"
 
 #include <QTest>
+#include <QTimeZone>
+
+#include <ctime>
 
 class TestMarkerLabels : public QObject {
     Q_OBJECT
@@ -12,6 +15,8 @@ private slots:
     void ageText_data();
     void ageText();
     void unreadableTimeHasUnknownAge();
+    void agesAcrossChangesOfOffset_data();
+    void agesAcrossChangesOfOffset();
     void staleRule_data();
     void staleRule();
     void staleMinutesFromIni_data();
@@ -43,14 +48,69 @@ void TestMarkerLabels::ageText() {
     QFETCH(qint64, secondsAgo);
     QFETCH(QString, text);
     const QDateTime now(QDate(2024, 3, 10), QTime(12, 30, 15));
-    QCOMPARE(reportAgeText(toDateTimeValue(now.addSecs(-secondsAgo)), now), text);
+    QCOMPARE(ReportAge(now).text(toDateTimeValue(now.addSecs(-secondsAgo))), text);
 }
 
 void TestMarkerLabels::unreadableTimeHasUnknownAge() {
     const QDateTime now(QDate(2024, 3, 10), QTime(12, 30, 15));
     for (const DateTimeValue stamp : {readStoredDateTime(u"yesterday"), DateTimeValue(0),
                                       DateTimeValue(1e12), DateTimeValue(-1e12)})
-        QCOMPARE(reportAgeText(stamp, now), QStringLiteral("unknown age"));
+        QCOMPARE(ReportAge(now).text(stamp), QStringLiteral("unknown age"));
+    QCOMPARE(ReportAge(QDateTime()).text(toDateTimeValue(now)), QStringLiteral("unknown age"));
+}
+
+// Ages are taken by wall time away from a change of offset and by UTC near
+// one: every way gives what converting both times gives, in zones that
+// change by an hour or by half of one, and in one that never changes.
+void TestMarkerLabels::agesAcrossChangesOfOffset_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("now"); // a wall time in that zone
+    const auto at = [](int year, int month, int dayOfMonth, int hour, int minute) {
+        return QDateTime(QDate(year, month, dayOfMonth), QTime(hour, minute));
+    };
+    QTest::newRow("an hour after clocks went back")
+        << QByteArray("Europe/Berlin") << at(2024, 10, 27, 3, 30);
+    QTest::newRow("the day after clocks went back")
+        << QByteArray("Europe/Berlin") << at(2024, 10, 28, 2, 30);
+    QTest::newRow("just after clocks went forward")
+        << QByteArray("Europe/Berlin") << at(2024, 3, 31, 3, 10);
+    QTest::newRow("a day before clocks go back")
+        << QByteArray("Europe/Berlin") << at(2024, 10, 26, 2, 40);
+    QTest::newRow("midsummer") << QByteArray("Europe/Berlin") << at(2024, 7, 1, 12, 0);
+    QTest::newRow("half an hour's change")
+        << QByteArray("Australia/Lord_Howe") << at(2024, 4, 7, 2, 15);
+    QTest::newRow("southern spring") << QByteArray("America/Sao_Paulo") << at(2018, 11, 5, 0, 30);
+    QTest::newRow("no change ever") << QByteArray("UTC") << at(2024, 10, 27, 3, 30);
+}
+
+void TestMarkerLabels::agesAcrossChangesOfOffset() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, now);
+    if (!QTimeZone(zone).isValid())
+        QSKIP("the zone is not in this machine's time zone data");
+    const QByteArray zoneBefore = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restoreZone = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zoneBefore);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    const QDateTime clock(now.date(), now.time()); // read in the zone now set
+    const ReportAge ages(clock);
+    const DateTimeValue nowValue = toDateTimeValue(clock);
+    // Every seven minutes from three days before to three days after.
+    for (int step = -3 * 24 * 60 / 7; step <= 3 * 24 * 60 / 7; ++step) {
+        const DateTimeValue stamp = nowValue + step * 7 / (24.0 * 60) + 0.123 / 86400;
+        const QDateTime reported = fromDateTimeValue(stamp);
+        // A wall time the clocks skipped names no moment.
+        const std::optional<qint64> converted =
+            reported.isValid() ? std::optional(reported.secsTo(clock)) : std::nullopt;
+        QCOMPARE(ages.secondsSince(stamp), converted);
+    }
 }
 
 void TestMarkerLabels::staleRule_data() {
@@ -71,9 +131,10 @@ void TestMarkerLabels::staleRule() {
     QFETCH(int, staleMinutes);
     QFETCH(bool, stale);
     const QDateTime now(QDate(2024, 3, 10), QTime(12, 30, 15));
-    QCOMPARE(isStale(toDateTimeValue(now.addSecs(-secondsAgo)), now, staleMinutes), stale);
+    const ReportAge ages(now);
+    QCOMPARE(ages.isStale(toDateTimeValue(now.addSecs(-secondsAgo)), staleMinutes), stale);
     // A time that did not read gives no reason to trust the position.
-    QVERIFY(isStale(readStoredDateTime(u"yesterday"), now, staleMinutes));
+    QVERIFY(ages.isStale(readStoredDateTime(u"yesterday"), staleMinutes));
 }
 
 void TestMarkerLabels::staleMinutesFromIni_data() {
