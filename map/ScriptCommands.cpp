@@ -103,13 +103,12 @@ QString replayStart() {
     return QStringLiteral("GoogleMap.ReplayStart();");
 }
 
-QString replayFrame(int trailMinutes, const QList<ReplayRadio>& radios) {
-    QString command = QStringLiteral("GoogleMap.ReplayFrame(") + QString::number(trailMinutes) +
-                      QStringLiteral(", [");
+QString replayFrame(const QList<ReplayRadio>& radios) {
+    QString command = QStringLiteral("GoogleMap.ReplayFrame([");
     qsizetype points = 0;
     for (const ReplayRadio& radio : radios)
         points += radio.trail.size();
-    command.reserve(radios.size() * 400 + points * 24);
+    command.reserve(radios.size() * 400 + points * 22);
     for (qsizetype r = 0; r < radios.size(); ++r) {
         const ReplayRadio& radio = radios[r];
         if (r > 0)
@@ -123,7 +122,7 @@ QString replayFrame(int trailMinutes, const QList<ReplayRadio>& radios) {
             if (p > 0)
                 command += QLatin1Char(',');
             command += radio.trail[p].first + QLatin1Char(',') +
-                       QString::number(radio.trail[p].second, 'f', 2);
+                       QLatin1Char(char('0' + radio.trail[p].second));
         }
         command += QStringLiteral("]]");
     }

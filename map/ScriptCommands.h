@@ -59,10 +59,11 @@ struct ReplayRadio {
     QString age;
     bool stale = false;
     QString infoHtml;
-    QList<std::pair<QString, double>> trail; // pair texts, minutes before the frame, oldest first
+    // Pair texts and their bands of age (0 the newest), oldest first.
+    QList<std::pair<QString, int>> trail;
 };
 QString replayStart();
-QString replayFrame(int trailMinutes, const QList<ReplayRadio>& radios);
+QString replayFrame(const QList<ReplayRadio>& radios);
 QString replayEnd();
 
 // The marker's information bubble. Field values are HTML-escaped, so they

@@ -218,9 +218,9 @@ function TGoogleMap() {
     }
 
     // radios: [id, lat, lng, title, age, stale, message, trail] per radio
-    // shown, the trail as lat, lng, minutes before the frame's time, oldest
-    // first; span: the trail's length in minutes. Radios not listed go.
-    this.ReplayFrame = function (span, radios) {
+    // shown, the trail as lat, lng, band of age (0 the newest), oldest first.
+    // Radios not listed go.
+    this.ReplayFrame = function (radios) {
         var shown = {};
         var trails = [];
         radios.forEach(function (radio) {
@@ -234,13 +234,9 @@ function TGoogleMap() {
                 entry.label = label;
                 entry.marker.setLabel(radio[3], radio[4], radio[5]);
             }
-            var trail = [];
-            for (var i = 0; i + 2 < radio[7].length; i += 3) {
-                trail.push({ lat: radio[7][i], lng: radio[7][i + 1], age: radio[7][i + 2] });
-            }
-            trails.push(trail);
+            trails.push(radio[7]);
         });
-        replay.trails.setTrails(trails, span);
+        replay.trails.setTrails(trails);
         Object.keys(replay.radios).forEach(function (id) {
             if (!shown[id]) {
                 map.removeOverlay(replay.radios[id].marker);

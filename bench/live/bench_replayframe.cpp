@@ -141,8 +141,8 @@ void measureFrames(Tcoor_pos& window, int frames) {
     // The page's own share: the frame command's run, timed inside the page.
     bench::evaluate(browser, QStringLiteral("(function () { var frame = GoogleMap.ReplayFrame;"
                                             " window.replayFrameMs = [];"
-                                            " GoogleMap.ReplayFrame = function (span, radios) {"
-                                            " var start = performance.now(); frame(span, radios);"
+                                            " GoogleMap.ReplayFrame = function (radios) {"
+                                            " var start = performance.now(); frame(radios);"
                                             " replayFrameMs.push(performance.now() - start); };"
                                             " return true; })()"));
     for (int i = -5; i < frames; ++i) { // five frames to warm up

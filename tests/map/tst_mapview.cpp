@@ -594,7 +594,7 @@ void TestMapView::keptRadiosMoveInPlaceAndLeaveTheView() {
 namespace {
 
 ScriptCommands::ReplayRadio replayRadio(qint32 radio, const QString& pair, const QString& age,
-                                        QList<std::pair<QString, double>> trail) {
+                                        QList<std::pair<QString, int>> trail) {
     ScriptCommands::ReplayRadio shown;
     shown.radio = radio;
     shown.pair = pair;
@@ -625,9 +625,9 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
     browser_->runScriptCommands(
         {ScriptCommands::replayStart(),
          ScriptCommands::replayFrame(
-             10, {replayRadio(7, "40.1,29.9", "2 min",
-                              {{"40.0,29.7", 9}, {"40.05,29.8", 4}, {"40.1,29.9", 2}}),
-                  replayRadio(12, "39.6,31.2", "now", {})})});
+             {replayRadio(7, "40.1,29.9", "2 min",
+                          {{"40.0,29.7", 4}, {"40.05,29.8", 2}, {"40.1,29.9", 1}}),
+              replayRadio(12, "39.6,31.2", "now", {})})});
     QCOMPARE(count("img.gmap-marker"), 2);
     QCOMPARE(count("path.gmap-polyline"), 0);
     QTRY_COMPARE(count(".gmap-radio-label"), 2);
@@ -636,7 +636,7 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
 
     // The next frame moves radio 7 and drops 12, without clearing the map.
     browser_->runScriptCommands({ScriptCommands::replayFrame(
-        10, {replayRadio(7, "40.2,29.8", "1 min", {{"40.1,29.9", 3}, {"40.2,29.8", 1}})})});
+        {replayRadio(7, "40.2,29.8", "1 min", {{"40.1,29.9", 1}, {"40.2,29.8", 0}})})});
     QCOMPARE(count("img.gmap-marker"), 1);
     QCOMPARE(js("document.querySelector('img.gmap-marker').dataset.seen").toString(),
              QStringLiteral("yes"));
@@ -649,7 +649,7 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
     QCOMPARE(texts, QStringList{QStringLiteral("Marker Clicked. Lat:40.2 / Lng:29.8")});
     ScriptCommands::ReplayRadio moved = replayRadio(7, "41.5,28.5", "now", {});
     moved.infoHtml = QStringLiteral("<b>later</b>");
-    browser_->runScriptCommands({ScriptCommands::replayFrame(10, {moved})});
+    browser_->runScriptCommands({ScriptCommands::replayFrame({moved})});
     QCOMPARE(js(mapJs + ".getCenter().toUrlValue(2)").toString(), QStringLiteral("41.5,28.5"));
     // Its bubble went with it and tells the report of now.
     QCOMPARE(
@@ -660,7 +660,7 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
                  .toString(),
              QStringLiteral("later"));
     // A radio that leaves the map takes its bubble along.
-    browser_->runScriptCommands({ScriptCommands::replayFrame(10, {})});
+    browser_->runScriptCommands({ScriptCommands::replayFrame({})});
     QTRY_COMPARE(count(".gmap-infowindow"), 0);
 
     browser_->runScriptCommand(ScriptCommands::replayEnd());

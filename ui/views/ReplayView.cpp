@@ -83,7 +83,7 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
     }
     std::erase_if(readTrails_, [&](const auto& trail) { return !radios.contains(trail.first); });
     keepTrailTurns(trails, shown);
-    return ScriptCommands::replayFrame(trailMinutes, shown);
+    return ScriptCommands::replayFrame(shown);
 }
 
 // Each trail's turns that pass its own limit and the frame's; an
@@ -105,7 +105,7 @@ void ReplayView::keepTrailTurns(const std::vector<TrailReports>& trails,
                 shown[t].trail.append(trails[t].points[at]);
         }
         if (!trails[t].interpolatedEnd.isEmpty())
-            shown[t].trail.append({trails[t].interpolatedEnd, 0.0});
+            shown[t].trail.append({trails[t].interpolatedEnd, 0});
     }
 }
 
@@ -162,11 +162,12 @@ ReplayView::TrailReports ReplayView::trailOf(qint32 radio, DateTimeValue time, i
         if (row.pair.isEmpty())
             continue;
         const double age = (time - row.time) * minutesPerDay;
-        trail.points.append({row.pair, age});
+        const int band = trailMinutes > 0
+                             ? std::clamp(int(age / trailMinutes * trailBands), 0, trailBands - 1)
+                             : 0;
+        trail.points.append({row.pair, band});
         latLng.push_back(row.latLng);
-        bands.push_back(trailMinutes > 0
-                            ? std::clamp(int(age / trailMinutes * trailBands), 0, trailBands - 1)
-                            : 0);
+        bands.push_back(band);
     }
     if (!before.rows.empty())
         trail.newest = before.rows.back();

@@ -27,6 +27,7 @@ public:
     static constexpr int maxFramePoints = 8000;
     // The page draws a trail in this many bands of age (web/layer/replay.js).
     static constexpr int trailBands = 5;
+    static_assert(trailBands <= 10, "the page is sent a band as one digit");
 
     ReplayView(const ColumnStore& rows, const RadioTimeIndex& index);
 
@@ -69,7 +70,7 @@ private:
                                        int staleMinutes) const;
     // A radio's reports in the trail's minutes, each ranked for drawing.
     struct TrailReports {
-        QList<std::pair<QString, double>> points; // pair texts, minutes before the frame
+        QList<std::pair<QString, int>> points; // pair texts, bands of age
         std::vector<double> ranks;
         QString interpolatedEnd; // the position between reports, when shown there
         std::optional<ReadRow> newest;

@@ -4,22 +4,20 @@
 
 var TRAIL_BANDS = 5;
 
-// points: {lat, lng, age} oldest first, age in minutes before the frame's
-// time. Each segment goes to the band of its older end's age (band 0 the
-// newest, ages past span in the last band); as ages only fall along the
-// trail, each band is one run of [lat, lng], starting where the older band
-// ends so that the line stays joined.
-function trailBands(points, span, bands) {
+// trail: lat, lng, band of age (0 the newest) of each point, oldest first,
+// in one flat array as the frame sends it. Each segment goes to the band of
+// its older end; as bands only fall along the trail, each band is one run of
+// [lat, lng], starting where the older band ends so that the line stays
+// joined.
+function trailBands(trail, bands) {
     var runs = [];
     for (var b = 0; b < bands; b++)
         runs.push([]);
-    for (var i = 1; i < points.length; i++) {
-        var age = points[i - 1].age;
-        var band = span > 0 ? Math.min(bands - 1, Math.max(0, Math.floor(age / span * bands))) : 0;
-        var run = runs[band];
+    for (var i = 3; i + 2 < trail.length; i += 3) {
+        var run = runs[Math.min(bands - 1, Math.max(0, trail[i - 1]))];
         if (run.length === 0)
-            run.push([points[i - 1].lat, points[i - 1].lng]);
-        run.push([points[i].lat, points[i].lng]);
+            run.push([trail[i - 3], trail[i - 2]]);
+        run.push([trail[i], trail[i + 1]]);
     }
     return runs;
 }
@@ -49,14 +47,14 @@ GReplayTrails.prototype.initialize_ = function (map) {
         }).addTo(map.leaflet_));
     }
 };
-// trails: each radio's points, as trailBands takes them; span: the trail's
-// length in minutes. The lines keep their elements and take the new runs.
-GReplayTrails.prototype.setTrails = function (trails, span) {
+// trails: each radio's trail, as trailBands takes it. The lines keep their
+// elements and take the new runs.
+GReplayTrails.prototype.setTrails = function (trails) {
     var runs = [];
     for (var band = 0; band < TRAIL_BANDS; band++)
         runs.push([]);
-    trails.forEach(function (points) {
-        trailBands(points, span, TRAIL_BANDS).forEach(function (run, band) {
+    trails.forEach(function (trail) {
+        trailBands(trail, TRAIL_BANDS).forEach(function (run, band) {
             if (run.length > 1)
                 runs[band].push(run);
         });

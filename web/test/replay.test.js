@@ -6,27 +6,26 @@ const { loadLayer, plain } = require("./loadLayer.js");
 
 const { trailBands, trailOpacity } = loadLayer("replay.js");
 
-function point(lat, age) {
-    return { lat: lat, lng: 10, age: age };
+// A trail as the frame sends it: lat, lng 10, band per point.
+function trail(...points) {
+    return points.flatMap(([lat, band]) => [lat, 10, band]);
 }
 
 describe("trailBands", () => {
     test("puts each segment in the band of its older end, joined across bands", () => {
         const cases = [
-            // [name, points, span, bands, expected runs as latitudes]
-            ["one band each", [point(1, 9), point(2, 5), point(3, 1), point(4, 0)], 10, 2,
-                [[3, 4], [1, 2, 3]]],
-            ["all in the newest band", [point(1, 1.5), point(2, 1), point(3, 0)], 10, 5,
-                [[1, 2, 3], [], [], [], []]],
-            ["ages past the span in the oldest", [point(1, 30), point(2, 12), point(3, 0)], 10, 2,
+            // [name, trail as [lat, band], bands, expected runs as latitudes]
+            ["one band each", trail([1, 1], [2, 1], [3, 0], [4, 0]), 2, [[3, 4], [1, 2, 3]]],
+            ["all in the newest band", trail([1, 0], [2, 0], [3, 0]), 5, [[1, 2, 3], [], [], [], []]],
+            ["a band past the last drawn in the last", trail([1, 7], [2, 1], [3, 0]), 2,
                 [[], [1, 2, 3]]],
-            ["equal times stay one run", [point(1, 4), point(2, 4), point(3, 4)], 10, 2,
-                [[1, 2, 3], []]],
-            ["a single report draws nothing", [point(1, 0)], 10, 3, [[], [], []]],
-            ["no reports", [], 10, 2, [[], []]]
+            ["skipped bands stay empty", trail([1, 4], [2, 0]), 5, [[], [], [], [], [1, 2]]],
+            ["a single report draws nothing", trail([1, 0]), 3, [[], [], []]],
+            ["no reports", [], 2, [[], []]],
+            ["a cut-off point is left out", [1, 10, 0, 2, 10, 0, 3], 2, [[1, 2], []]]
         ];
-        for (const [name, points, span, bands, expected] of cases) {
-            const runs = plain(trailBands(points, span, bands));
+        for (const [name, points, bands, expected] of cases) {
+            const runs = plain(trailBands(points, bands));
             assert.deepEqual(runs.map((run) => run.map((p) => p[0])), expected, name);
             assert.ok(runs.every((run) => run.every((p) => p[1] === 10)), name);
         }

@@ -64,7 +64,7 @@ QDateTime at(const char* time) {
     return fromDateTimeValue(readFixedFormDateTime(QStringLiteral("2026-03-10 ") + time));
 }
 
-using Trail = QList<std::pair<QString, double>>;
+using Trail = QList<std::pair<QString, int>>; // pair texts, bands of age
 
 ScriptCommands::ReplayRadio shown(qint32 radio, const QString& pair, const QString& title,
                                   const QString& age, bool stale, const char* time, Trail trail) {
@@ -95,19 +95,17 @@ void ReplayViewTest::frameAtTime_data() {
     QTest::newRow("exactly at a report, the other radio not yet")
         << "10:04:00" << 10
         << QList{shown(7, "41.1000,29.1000", "7 Ann", "now", false, "10:04:00",
-                       {{"41.0000,29.0000", 4}, {"41.1000,29.1000", 0}})};
+                       {{"41.0000,29.0000", 2}, {"41.1000,29.1000", 0}})};
     QTest::newRow("between reports, stale against the replay's time")
         << "10:06:30" << 1
-        << QList{
-               shown(
-                   7, "41.2000,29.2000", "7 Ann", "now", false, "10:06:00",
-                   {{"41.0000,29.0000", 6.5}, {"41.1000,29.1000", 2.5}, {"41.2000,29.2000", 0.5}}),
-               shown(12, "40.5000,28.5000", "12", "stale \u00b7 1 min", true, "10:05:00",
-                     {{"40.5000,28.5000", 1.5}})};
+        << QList{shown(7, "41.2000,29.2000", "7 Ann", "now", false, "10:06:00",
+                       {{"41.0000,29.0000", 3}, {"41.1000,29.1000", 1}, {"41.2000,29.2000", 0}}),
+                 shown(12, "40.5000,28.5000", "12", "stale \u00b7 1 min", true, "10:05:00",
+                       {{"40.5000,28.5000", 0}})};
     QTest::newRow("older reports leave the trail, a position that does not convert the map")
         << "10:14:30" << 10
         << QList{shown(7, "41.2000,29.2000", "7 Ann", "8 min", false, "10:06:00",
-                       {{"41.2000,29.2000", 8.5}})};
+                       {{"41.2000,29.2000", 4}})};
 }
 
 void ReplayViewTest::frameAtTime() {
@@ -120,7 +118,7 @@ void ReplayViewTest::frameAtTime() {
     index.extend(rows);
     ReplayView view(rows, index);
     const MarkerLabels labels{{{7, QStringLiteral("Ann")}}, at(qPrintable(time)), staleMinutes};
-    QCOMPARE(view.frameCommand({7, 12, 30}, labels, 10), ScriptCommands::replayFrame(10, expected));
+    QCOMPARE(view.frameCommand({7, 12, 30}, labels, 10), ScriptCommands::replayFrame(expected));
 }
 
 void ReplayViewTest::interpolatedPosition_data() {
@@ -129,7 +127,7 @@ void ReplayViewTest::interpolatedPosition_data() {
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("pair"); // empty: not shown
     QTest::addColumn<QString>("age");
-    QTest::addColumn<QString>("trailEnd"); // the newest trail point's minutes
+    QTest::addColumn<QString>("trailEnd"); // the newest trail point's band of age (2 minutes each)
 
     QTest::newRow("before the first report") << true << 7 << "09:59:00"
                                              << ""
@@ -138,39 +136,39 @@ void ReplayViewTest::interpolatedPosition_data() {
     QTest::newRow("exactly at a report") << true << 7 << "10:04:00"
                                          << "41.1000,29.1000"
                                          << "now"
-                                         << "0.00";
+                                         << "0";
     QTest::newRow("halfway between two under the stale gap") << true << 7 << "10:05:00"
                                                              << "41.1500,29.1500"
                                                              << "~ 1 min"
-                                                             << "0.00";
+                                                             << "0";
     QTest::newRow("a quarter of the way") << true << 7 << "10:01:00"
                                           << "41.0250,29.0250"
                                           << "~ 1 min"
-                                          << "0.00";
+                                          << "0";
     QTest::newRow("between two over the stale gap: at the older") << true << 7 << "10:13:00"
                                                                   << "41.2000,29.2000"
                                                                   << "7 min"
-                                                                  << "7.00";
+                                                                  << "3";
     QTest::newRow("at equal times: the one written last") << true << 9 << "10:02:00"
                                                           << "40.1000,28.1000"
                                                           << "now"
-                                                          << "0.00";
+                                                          << "0";
     QTest::newRow("after equal times: from the one written last") << true << 9 << "10:02:30"
                                                                   << "40.1500,28.1500"
                                                                   << "~ now"
-                                                                  << "0.00";
+                                                                  << "0";
     QTest::newRow("a radio with one report") << true << 14 << "10:08:00"
                                              << "40.5000,28.5000"
                                              << "3 min"
-                                             << "3.00";
+                                             << "1";
     QTest::newRow("a next report that does not convert") << true << 12 << "10:05:30"
                                                          << "40.5000,28.5000"
                                                          << "now"
-                                                         << "0.50";
+                                                         << "0";
     QTest::newRow("off: at the report before") << false << 7 << "10:05:00"
                                                << "41.1000,29.1000"
                                                << "1 min"
-                                               << "1.00";
+                                               << "0";
 }
 
 void ReplayViewTest::interpolatedPosition() {
@@ -197,7 +195,7 @@ void ReplayViewTest::interpolatedPosition() {
     const QString command =
         view.frameCommand({radio}, MarkerLabels{{}, at(qPrintable(time)), 10}, 10, interpolate);
     if (pair.isEmpty()) {
-        QCOMPARE(command, ScriptCommands::replayFrame(10, {}));
+        QCOMPARE(command, ScriptCommands::replayFrame({}));
         return;
     }
     const QString marker = QStringLiteral("[%1,%2,\"%1\",\"%3\",").arg(radio).arg(pair, age);
@@ -231,11 +229,11 @@ void ReplayViewTest::longTrailKeepsItsCornerAndEndsAtTheMarker() {
     const QString command = view.frameCommand({7}, MarkerLabels{{}, at("10:09:59"), 10}, 10);
     const QStringList trail = command.section(u'[', 3).section(u']', 0, 0).split(u',');
     QVERIFY2(trail.size() <= 3 * ReplayView::maxTrailPoints, qPrintable(trail.join(u',')));
-    QVERIFY2(trail.join(u',').startsWith(QStringLiteral("41.0000,29.0000,9.98")),
+    QVERIFY2(trail.join(u',').startsWith(QStringLiteral("41.0000,29.0000,4")),
              qPrintable(trail.join(u',')));
-    QVERIFY2(trail.join(u',').contains(QStringLiteral("41.0000,29.0347,4.20")),
+    QVERIFY2(trail.join(u',').contains(QStringLiteral("41.0000,29.0347,2")),
              qPrintable(trail.join(u',')));
-    QVERIFY2(trail.join(u',').endsWith(QStringLiteral("41.0252,29.0347,0.00")),
+    QVERIFY2(trail.join(u',').endsWith(QStringLiteral("41.0252,29.0347,0")),
              qPrintable(trail.join(u',')));
 }
 
@@ -267,7 +265,7 @@ void ReplayViewTest::windingTrailsShareTheFramesPoints() {
     for (int radio = 1; radio <= radios; ++radio)
         all << radio;
     const QString command = view.frameCommand(all, MarkerLabels{{}, at("10:06:38"), 10}, 10);
-    const QString prefix = QStringLiteral("GoogleMap.ReplayFrame(10, ");
+    const QString prefix = QStringLiteral("GoogleMap.ReplayFrame(");
     QVERIFY(command.startsWith(prefix) && command.endsWith(QStringLiteral(");")));
     const QJsonArray shown =
         QJsonDocument::fromJson(command.mid(prefix.size()).chopped(2).toUtf8()).array();
