@@ -19,7 +19,7 @@ const layerApi = [
 const layerShared = [
     "EARTH_RADIUS", "toRadians", "toLeaflet", "fromLeaflet", "addBaseMap", "addMapFiles",
     "addMapFileLayer", "addCredit", "declutterLabels", "fittedView", "markerRectanglesAt",
-    "radioLabelContent", "showRadioLabel", "showAreas"
+    "radioLabelContent", "updateRadioLabelContent", "showRadioLabel", "showAreas"
 ];
 
 function readonly(names) {

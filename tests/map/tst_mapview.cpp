@@ -633,15 +633,23 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
     QTRY_COMPARE(count(".gmap-radio-label"), 2);
     QVERIFY(drawnBands() >= 1);
     js("document.querySelector('img.gmap-marker').dataset.seen = 'yes'");
+    js("Array.from(document.querySelectorAll('.gmap-radio-label')).find(function (label) {"
+       " return label.textContent.indexOf('7 Ann') >= 0; }).dataset.seen = 'yes'");
 
-    // The next frame moves radio 7 and drops 12, without clearing the map.
-    browser_->runScriptCommands({ScriptCommands::replayFrame(
-        {replayRadio(7, "40.2,29.8", "1 min", {{"40.1,29.9", 1}, {"40.2,29.8", 0}})})});
+    // The next frame moves radio 7, ages and greys its label in place, and
+    // drops 12, without clearing the map.
+    ScriptCommands::ReplayRadio aged =
+        replayRadio(7, "40.2,29.8", "1 min", {{"40.1,29.9", 1}, {"40.2,29.8", 0}});
+    aged.stale = true;
+    browser_->runScriptCommands({ScriptCommands::replayFrame({aged})});
     QCOMPARE(count("img.gmap-marker"), 1);
     QCOMPARE(js("document.querySelector('img.gmap-marker').dataset.seen").toString(),
              QStringLiteral("yes"));
     QTRY_COMPARE(js("document.querySelector('.gmap-radio-age').textContent").toString(),
                  QStringLiteral("1 min"));
+    QCOMPARE(js("document.querySelector('.gmap-radio-label').dataset.seen").toString(),
+             QStringLiteral("yes"));
+    QCOMPARE(count(".gmap-radio-label.gmap-radio-stale"), 1);
     QCOMPARE(drawnBands(), 1);
 
     // A click on the radio follows it; dragging the map would stop that.
@@ -651,6 +659,8 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
     moved.infoHtml = QStringLiteral("<b>later</b>");
     browser_->runScriptCommands({ScriptCommands::replayFrame({moved})});
     QCOMPARE(js(mapJs + ".getCenter().toUrlValue(2)").toString(), QStringLiteral("41.5,28.5"));
+    QTRY_COMPARE(count(".gmap-radio-label.gmap-radio-stale"), 0);
+    QCOMPARE(count(".gmap-radio-label"), 1);
     // Its bubble went with it and tells the report of now.
     QCOMPARE(
         js(mapJs + ".infoWindow_.getLatLng().lat + ',' + " + mapJs + ".infoWindow_.getLatLng().lng")

@@ -112,7 +112,10 @@ GMarker.prototype.show = function () { this.marker_ && this.marker_.setOpacity(1
 // kept over moves and removed with the marker.
 GMarker.prototype.setLabel = function (title, age, stale, alerted) {
     this.labelTexts_ = [String(title), String(age), !!stale];
-    this.label_ = radioLabelContent(String(title), String(age), !!stale, !!alerted);
+    if (this.label_)
+        updateRadioLabelContent(this.label_, String(title), String(age), !!stale, !!alerted);
+    else
+        this.label_ = radioLabelContent(String(title), String(age), !!stale, !!alerted);
     var ringChanged = this.alerted_ !== !!alerted;
     this.alerted_ = !!alerted;
     if (!this.marker_)

@@ -82,6 +82,21 @@ var LABEL_SIDES = [
     function (size) { return L.point(-22 - size.width, -35); }
 ];
 
+// The label made by radioLabelContent with new texts, in its own elements:
+// a label that only ages keeps its place on the page (replay frames and
+// refreshes change every label's age).
+function updateRadioLabelContent(label, title, age, stale, alerted) {
+    var look = radioLabelLook(age, stale, alerted);
+    var lines = label.node.childNodes;
+    if (lines[0].textContent !== title)
+        lines[0].textContent = title;
+    if (lines[1].textContent !== look.age)
+        lines[1].textContent = look.age;
+    label.title = title;
+    label.className = look.className;
+    label.size = radioLabelSize(title, look.age, stale);
+}
+
 // Placed by its top-left corner: Leaflet's own tooltips read their size at
 // every placement. It goes at once with its pin, where a tooltip would linger
 // fading for a fifth of a second; changing sides it only moves.
@@ -103,6 +118,12 @@ function showRadioLabel(marker, side) {
     marker.radioLabelSide_ = side;
     if (tooltip && tooltip.isOpen() && tooltip.getContent() === label.node) {
         tooltip.options.offset = offset;
+        if (tooltip.options.className !== label.className) {
+            var element = tooltip.getElement();
+            tooltip.options.className.split(" ").forEach(function (name) { L.DomUtil.removeClass(element, name); });
+            label.className.split(" ").forEach(function (name) { L.DomUtil.addClass(element, name); });
+            tooltip.options.className = label.className;
+        }
         tooltip.update();
         return;
     }
