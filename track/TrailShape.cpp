@@ -1,5 +1,6 @@
 #include "track/TrailShape.h"
 
+#include <boost/geometry/algorithms/comparable_distance.hpp>
 #include <boost/geometry/algorithms/distance.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/segment.hpp>
@@ -43,15 +44,18 @@ void rankBetween(const std::vector<PlanePoint>& path, qsizetype first, qsizetype
         if (stretch.last - stretch.first < 2)
             continue;
         const PlaneSegment chord(path[stretch.first], path[stretch.last]);
+        // The farthest point by a distance that only compares (no root a
+        // point); the true distance of that one alone.
         qsizetype farthest = stretch.first + 1;
-        double distance = -1;
+        double farthestMeasure = -1;
         for (qsizetype at = stretch.first + 1; at < stretch.last; ++at) {
-            const double d = boost::geometry::distance(path[at], chord);
-            if (d > distance) {
-                distance = d;
+            const double measure = boost::geometry::comparable_distance(path[at], chord);
+            if (measure > farthestMeasure) {
+                farthestMeasure = measure;
                 farthest = at;
             }
         }
+        const double distance = boost::geometry::distance(path[farthest], chord);
         const double rank = std::min(distance, stretch.ceiling);
         ranks[farthest] = rank;
         stretches.push_back({stretch.first, farthest, rank});

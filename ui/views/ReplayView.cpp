@@ -100,12 +100,13 @@ void ReplayView::keepTrailTurns(const std::vector<TrailReports>& trails,
     const double frameLeast = rankToPass(passing, maxFramePoints);
     for (std::size_t t = 0; t < trails.size(); ++t) {
         const double least = std::max(trailLeast[t], frameLeast);
-        for (qsizetype at = 0; at < trails[t].points.size(); ++at) {
-            if (trails[t].ranks[at] > least)
-                shown[t].trail.append(trails[t].points[at]);
+        const TrailReports& trail = trails[t];
+        for (std::size_t at = 0; at < trail.points.size(); ++at) {
+            if (trail.ranks[at] > least)
+                shown[t].trail.append({(*trail.rows)[trail.points[at]].pair, trail.bands[at]});
         }
-        if (!trails[t].interpolatedEnd.isEmpty())
-            shown[t].trail.append({trails[t].interpolatedEnd, 0});
+        if (!trail.interpolatedEnd.isEmpty())
+            shown[t].trail.append({trail.interpolatedEnd, 0});
     }
 }
 
@@ -153,25 +154,25 @@ ReplayView::TrailReports ReplayView::trailOf(qint32 radio, DateTimeValue time, i
     before = std::move(read);
 
     TrailReports trail;
+    trail.rows = &before.rows;
     std::vector<QPointF> latLng;
-    std::vector<int> bands;
     trail.points.reserve(rows.size());
+    trail.bands.reserve(rows.size());
     latLng.reserve(rows.size());
-    bands.reserve(rows.size());
-    for (const ReadRow& row : before.rows) {
+    for (qsizetype at = 0; at < qsizetype(before.rows.size()); ++at) {
+        const ReadRow& row = before.rows[at];
         if (row.pair.isEmpty())
             continue;
         const double age = (time - row.time) * minutesPerDay;
-        const int band = trailMinutes > 0
-                             ? std::clamp(int(age / trailMinutes * trailBands), 0, trailBands - 1)
-                             : 0;
-        trail.points.append({row.pair, band});
+        trail.points.push_back(at);
+        trail.bands.push_back(
+            trailMinutes > 0 ? std::clamp(int(age / trailMinutes * trailBands), 0, trailBands - 1)
+                             : 0);
         latLng.push_back(row.latLng);
-        bands.push_back(band);
     }
     if (!before.rows.empty())
         trail.newest = before.rows.back();
-    trail.ranks = trailPointRanks(latLng, bands);
+    trail.ranks = trailPointRanks(latLng, trail.bands);
     return trail;
 }
 

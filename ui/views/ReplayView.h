@@ -68,11 +68,14 @@ private:
     // the time; none when there is no next report or it is too far off.
     std::optional<QString> pairBetween(qint32 radio, quint32 row, DateTimeValue time,
                                        int staleMinutes) const;
-    // A radio's reports in the trail's minutes, each ranked for drawing.
+    // A radio's reports in the trail's minutes that convert, each ranked for
+    // drawing: the rows of its ReadTrail, which holds them through the frame.
     struct TrailReports {
-        QList<std::pair<QString, int>> points; // pair texts, bands of age
-        std::vector<double> ranks;
-        QString interpolatedEnd; // the position between reports, when shown there
+        const std::vector<ReadRow>* rows = nullptr;
+        std::vector<qsizetype> points; // indices into rows
+        std::vector<int> bands;        // of age, of each point
+        std::vector<double> ranks;     // of each point
+        QString interpolatedEnd;       // the position between reports, when shown there
         std::optional<ReadRow> newest;
     };
     TrailReports trailOf(qint32 radio, DateTimeValue time, int trailMinutes);
