@@ -2,8 +2,10 @@
 // it lies, every project ticked (the window reads 255 entries of the tree),
 // labels on, trails of 10 minutes, the map following the last radio at zoom 12:
 //   R2  one frame, from the slider's move to the page painted (two animation
-//       frames after the frame's command returned, told by the page's title), p50 and p95 of evenly
-//       spread times over the last 2 hours of reports  vs  the 50 ms target
+//       frames after the frame's command returned, told by the page's title),
+//       p50 and p95 of evenly spread times over the last 2 hours of reports
+//       vs  the 50 ms target; again to the end of the first animation frame's
+//       rendering (a task it queued)
 //   R2 drag: the slider dragged from end to end, a move every 16 ms as a
 //       mouse gives them: the lateness of a 10 ms probe timer on the
 //       user-interface thread, p50, p99 and worst  vs  50 ms and 150 ms
@@ -63,10 +65,17 @@ double percentile(std::vector<double> values, double fraction) {
     return values[std::min(values.size() - 1, std::size_t(fraction * double(values.size())))];
 }
 
-// Returns once the page has painted two frames after the call. The page says
-// so by its title, so no polling (bench::waitUntilPainted asks every 10 ms)
-// adds to the time.
-void waitForPaint(TWebBrowser& browser) {
+// How the page tells that the frame has painted: at the start of the second
+// animation frame after the command (the first painted it, so this is a
+// frame late at most), or by a task queued from the first animation frame,
+// which runs once that frame's rendering is done (before the compositor
+// draws it).
+enum class PaintMark { SecondAnimationFrame, AfterFirstFrame };
+
+// Returns once the page has painted after the call. The page says so by its
+// title, so no polling (bench::waitUntilPainted asks every 10 ms) adds to the
+// time.
+void waitForPaint(TWebBrowser& browser, PaintMark how) {
     static int paints = 0;
     const QString mark = QStringLiteral("painted %1").arg(++paints);
     QEventLoop loop;
@@ -77,8 +86,14 @@ void waitForPaint(TWebBrowser& browser) {
         });
     QTimer::singleShot(30000, &loop, [&] { qFatal("The page did not paint"); });
     browser.page()->runJavaScript(
-        QStringLiteral("requestAnimationFrame(function () { requestAnimationFrame(function () {"
-                       " document.title = '%1'; }); });")
+        (how == PaintMark::SecondAnimationFrame
+             ? QStringLiteral(
+                   "requestAnimationFrame(function () { requestAnimationFrame(function () {"
+                   " document.title = '%1'; }); });")
+             : QStringLiteral(
+                   "requestAnimationFrame(function () { var channel = new MessageChannel();"
+                   " channel.port1.onmessage = function () { document.title = '%1'; };"
+                   " channel.port2.postMessage(0); });"))
             .arg(mark));
     loop.exec();
     QObject::disconnect(painted);
@@ -137,6 +152,7 @@ void measureFrames(Tcoor_pos& window, int frames) {
     auto* slider =
         window.controls().ReplayBar1->findChild<QSlider*>(QStringLiteral("ReplaySlider"));
     std::vector<double> paintedMs;
+    std::vector<double> renderedMs;
     std::vector<double> sentMs;
     // The page's own share: the frame command's run, timed inside the page.
     bench::evaluate(browser, QStringLiteral("(function () { var frame = GoogleMap.ReplayFrame;"
@@ -145,17 +161,23 @@ void measureFrames(Tcoor_pos& window, int frames) {
                                             " var start = performance.now(); frame(radios);"
                                             " replayFrameMs.push(performance.now() - start); };"
                                             " return true; })()"));
-    for (int i = -5; i < frames; ++i) { // five frames to warm up
-        const int value = slider->minimum() + int(qint64(slider->maximum() - slider->minimum()) *
-                                                  std::max(i, 0) / frames);
+    // Each frame's time twice, told each way, the first five to warm up.
+    for (int i = -5; i < 2 * frames; ++i) {
+        const int step = std::max(i, 0) % frames;
+        const int value =
+            slider->minimum() + int(qint64(slider->maximum() - slider->minimum()) * step / frames);
+        const PaintMark how =
+            i < frames ? PaintMark::SecondAnimationFrame : PaintMark::AfterFirstFrame;
         QElapsedTimer frame;
         frame.start();
         slider->setValue(value == slider->value() ? value + 1 : value);
         const double sent = frame.nsecsElapsed() / 1e6;
-        waitForPaint(browser);
-        if (i >= 0) {
+        waitForPaint(browser, how);
+        if (i >= 0 && how == PaintMark::SecondAnimationFrame) {
             sentMs.push_back(sent);
             paintedMs.push_back(frame.nsecsElapsed() / 1e6);
+        } else if (i >= 0) {
+            renderedMs.push_back(frame.nsecsElapsed() / 1e6);
         }
     }
     const int markers =
@@ -175,11 +197,14 @@ void measureFrames(Tcoor_pos& window, int frames) {
         frames, markers, trails);
     printMs("R2 frame, slider to painted, p50", percentile(paintedMs, 0.5), targetMs);
     printMs("R2 frame, slider to painted, p95", percentile(paintedMs, 0.95), targetMs);
+    printMs("R2 frame, slider to its rendering done, p50", percentile(renderedMs, 0.5), targetMs);
+    printMs("R2 frame, slider to its rendering done, p95", percentile(renderedMs, 0.95), targetMs);
     printMs("   of which the frame sent and run, p50", percentile(sentMs, 0.5), targetMs);
     printMs("   of which the frame sent and run, p95", percentile(sentMs, 0.95), targetMs);
     std::vector<double> pageMs;
     for (const QVariant& ms :
-         bench::evaluate(browser, QStringLiteral("replayFrameMs.slice(5)")).toList())
+         bench::evaluate(browser, QStringLiteral("replayFrameMs.slice(5, 5 + %1)").arg(frames))
+             .toList())
         pageMs.push_back(ms.toDouble());
     if (!pageMs.empty()) {
         printMs("   of which the page ran the frame, p50", percentile(pageMs, 0.5), targetMs);
