@@ -134,24 +134,35 @@ TableReplica::Change PgTableReplica::readWholeNow() {
     return {true, 0, before, store_.rowCount()};
 }
 
-// After a fetch beside the window, if one runs: the mark moves under the lock
-// with the rows it read, so each row is fetched once.
+// The mark moves under the lock with the rows it read, so each row is
+// fetched once. The window waits for a fetch beside it only as long as one
+// takes on a server that answers: one held longer (its statement waiting on
+// a lock or a slow server) leaves its rows to the refresh after it ends, and
+// another is asked for after it.
 void PgTableReplica::fetch() {
-    std::lock_guard lock(readMutex_);
+    std::unique_lock lock(readMutex_, fetchPatience);
+    if (!lock.owns_lock()) {
+        fetchAhead();
+        return;
+    }
     if (!layout_ || wholeReadDue_)
         return;
     guarded([&](PgConnection& session) { fetchWith(session); });
 }
 
-void PgTableReplica::fetchWith(PgConnection& session) {
+quint32 PgTableReplica::fetchWith(PgConnection& session) {
     PgTableReader::Since since = PgTableReader::readSince(session, *layout_, mark_);
     if (since.wholeReadDue) {
         wholeReadDue_ = true;
-        return;
+        return 0;
     }
     mark_ = since.mark;
-    if (since.rows.rowCount() > 0)
+    const quint32 rows = since.rows.rowCount();
+    if (rows > 0) {
+        std::lock_guard lock(fetchedMutex_);
         fetched_.append(std::move(since.rows));
+    }
+    return rows;
 }
 
 void PgTableReplica::fetchAhead() {
@@ -169,13 +180,11 @@ void PgTableReplica::fetchBeside() {
         std::lock_guard lock(readMutex_);
         if (!connection_ || !layout_ || wholeReadDue_)
             return;
-        const quint32 before = fetched_.rowCount();
         try {
-            fetchWith(*connection_);
+            fetchedRows = fetchWith(*connection_) > 0;
         } catch (const Error&) {
             return;
         }
-        fetchedRows = fetched_.rowCount() > before;
         wholeReadDue = wholeReadDue_;
     }
     if (wholeReadDue)
@@ -185,22 +194,18 @@ void PgTableReplica::fetchBeside() {
             this, [this] { emit rowsFetched(); }, Qt::QueuedConnection);
 }
 
-bool PgTableReplica::wholeReadIsDue() {
-    std::lock_guard lock(readMutex_);
-    return wholeReadDue_;
-}
-
 void PgTableReplica::startLoadIfDue() {
-    if (open_ && incremental_ && !load_ && !loadHeld_ && !loaded_ && wholeReadIsDue())
+    if (open_ && incremental_ && !load_ && !loadHeld_ && !loaded_ && wholeReadDue_)
         startLoad();
 }
 
 TableReplica::Change PgTableReplica::takeFetched() {
     ColumnStore fetched;
     {
-        std::lock_guard lock(readMutex_);
+        std::lock_guard lock(fetchedMutex_);
         if (fetched_.rowCount() == 0)
             return {false, store_.rowCount(), 0, 0};
+        // The layout changes on this thread only.
         fetched = std::exchange(fetched_, ColumnStore(layout_->infos()));
     }
     const quint32 kept = store_.rowCount();
@@ -224,6 +229,7 @@ TableReplica::Change PgTableReplica::adoptLoad() {
         std::lock_guard lock(readMutex_);
         layout_ = std::move(whole.layout);
         mark_ = whole.mark;
+        std::lock_guard fetchedLock(fetchedMutex_);
         fetched_ = ColumnStore(layout_->infos());
         // Without the exact reading every refresh reads the table whole again.
         wholeReadDue_ = !layout_->readsExactly();

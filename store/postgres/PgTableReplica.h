@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -29,12 +30,12 @@ class PgConnector;
 // and shown at the refresh after that read ends. Wake-ups from the writer's
 // trigger (LISTEN on a connection of its own; a standby refuses it) and a
 // poll fetch new rows ahead on a thread of their own, so that a refresh
-// finds them ready and the window's thread reads only what came after. A lost
-// connection keeps the rows held; each refresh and poll tries again, with
-// growing rests, and the first read after it catches up from where the
-// last one stopped. The window's thread never waits on a connect: a
-// refresh that needs a connection starts one beside and says so by
-// throwing; the whole read hands over the session it made.
+// finds them ready and the window's thread reads only what came after (a
+// refresh does not wait for a fetch held up by a lock or a slow server: its
+// rows show at the refresh after it ends). A lost connection keeps the rows held; each refresh and
+// poll tries again, with growing rests, and the first read after it catches up from where the last
+// one stopped. The window's thread never waits on a connect: a refresh that needs a connection
+// starts one beside and says so by throwing; the whole read hands over the session it made.
 class PgTableReplica : public TableReplica {
     Q_OBJECT
 public:
@@ -93,10 +94,9 @@ private:
     // error then says since when the server is unreachable.
     template <typename Read> auto guarded(Read read);
     void fetch();
-    void fetchWith(PgConnection& session);
+    quint32 fetchWith(PgConnection& session); // the rows fetched
     void fetchAhead();
     void fetchBeside();
-    bool wholeReadIsDue();
     void startLoadIfDue();
     Change takeFetched();
     Change readWholeNow();
@@ -114,8 +114,9 @@ private:
     bool open_ = false;
 
     // Held by whichever thread reads since the mark: the connection, the
-    // layout, the mark, the rows fetched and whether a whole read is due.
-    std::mutex readMutex_;
+    // layout, the mark and whether a whole read is due.
+    std::timed_mutex readMutex_;
+    static constexpr std::chrono::milliseconds fetchPatience{100};
     std::unique_ptr<PgConnection> connection_;
     std::unique_ptr<PgConnector> connector_;
     QDateTime unreachableSince_;
@@ -131,10 +132,12 @@ private:
     std::optional<PgTableLayout> layout_;
     PgTableReader::Mark mark_;
     ColumnStore store_;
-    ColumnStore fetched_; // committed since the last refresh, read ahead
+    std::mutex fetchedMutex_; // held only to add or take fetched rows
+    ColumnStore fetched_;     // committed since the last refresh, read ahead
     EqualityIndex index_;
     RadioTimeIndex timeIndex_;
-    bool wholeReadDue_ = true;
+    // Set by whichever thread finds it; read by the window without the lock.
+    std::atomic_bool wholeReadDue_ = true;
 
     std::unique_ptr<PgFetchThread> fetchThread_;
     std::unique_ptr<PgTableLoad> load_;

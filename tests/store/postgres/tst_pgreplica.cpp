@@ -451,7 +451,8 @@ void PgReplicaTest::wakeUpFetchesAhead() {
 }
 
 // A fetch at a wake-up that waits on a lock waits beside the window: the
-// event loop goes on turning, and the rows arrive once the lock goes.
+// event loop goes on turning, a refresh meanwhile does not queue behind it,
+// and the rows arrive once the lock goes.
 void PgReplicaTest::wakeUpFetchNeverHoldsTheWindow() {
     PgTableReplica replica(database(), QStringLiteral("map_coor"));
     replica.setPollInterval(std::chrono::hours(1));
@@ -468,6 +469,9 @@ void PgReplicaTest::wakeUpFetchNeverHoldsTheWindow() {
                                                              " WHERE wait_event_type = 'Lock'"))[0],
                               qint64(1), 10000);
     QVERIFY(fetched.isEmpty());
+    // Queued behind the fetch, the refresh would wait until its statement
+    // timed out, then time out on this thread's own lock.
+    QCOMPARE(replica.refresh().appended, 0u);
     locker.exec(QStringLiteral("COMMIT"));
     QVERIFY(fetched.wait(5000));
     QCOMPARE(replica.refresh().appended, 4u);
