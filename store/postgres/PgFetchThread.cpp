@@ -13,12 +13,20 @@ PgFetchThread::~PgFetchThread() {
     thread_.join();
 }
 
-void PgFetchThread::request() {
+std::uint64_t PgFetchThread::request() {
+    std::uint64_t answer = 0;
     {
         std::lock_guard lock(mutex_);
         requested_ = true;
+        answer = started_ + 1;
     }
     changed_.notify_all();
+    return answer;
+}
+
+bool PgFetchThread::waitFor(std::uint64_t run, std::chrono::milliseconds patience) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, patience, [&] { return finished_ >= run; });
 }
 
 void PgFetchThread::waitUntilIdle() {
@@ -34,10 +42,12 @@ void PgFetchThread::run() {
             return;
         requested_ = false;
         running_ = true;
+        ++started_;
         lock.unlock();
         job_();
         lock.lock();
         running_ = false;
+        ++finished_;
         changed_.notify_all();
     }
 }

@@ -86,6 +86,15 @@ Error PgTableReplica::unreachable(const QString& cause) {
     return Error(unreachableMessage_);
 }
 
+Error PgTableReplica::connectionLost(const QString& cause) {
+    {
+        std::lock_guard lock(readMutex_);
+        connection_.reset();
+    }
+    stopListening();
+    return unreachable(cause);
+}
+
 template <typename Read> auto PgTableReplica::guarded(Read read) {
     PgConnection& session = connection();
     try {
@@ -93,9 +102,7 @@ template <typename Read> auto PgTableReplica::guarded(Read read) {
     } catch (const Error& error) {
         if (!session.isBroken())
             throw;
-        connection_.reset();
-        stopListening();
-        throw unreachable(error.message());
+        throw connectionLost(error.message());
     }
 }
 
@@ -134,20 +141,30 @@ TableReplica::Change PgTableReplica::readWholeNow() {
     return {true, 0, before, store_.rowCount()};
 }
 
-// The mark moves under the lock with the rows it read, so each row is
-// fetched once. The window waits for a fetch beside it only as long as one
-// takes on a server that answers: one held longer (its statement waiting on
-// a lock or a slow server) leaves its rows to the refresh after it ends, and
-// another is asked for after it.
+// Every fetch runs beside the window. A refresh waits for its own only as
+// long as one takes on a server that answers: one held longer (its statement
+// waiting on a lock or a slow server) leaves its rows, or its failure, to a
+// later refresh.
 void PgTableReplica::fetch() {
-    std::unique_lock lock(readMutex_, fetchPatience);
-    if (!lock.owns_lock()) {
-        fetchAhead();
-        return;
-    }
     if (!layout_ || wholeReadDue_)
         return;
-    guarded([&](PgConnection& session) { fetchWith(session); });
+    connection(); // when there is none, one is made beside the window first
+    if (fetchThread_->waitFor(fetchThread_->request(), fetchPatience))
+        reportFetchFailure();
+}
+
+// The last fetch's failure, once.
+void PgTableReplica::reportFetchFailure() {
+    std::optional<FetchFailure> failure;
+    {
+        std::lock_guard lock(handOverMutex_);
+        failure = std::exchange(fetchFailure_, std::nullopt);
+    }
+    if (!failure)
+        return;
+    if (!failure->connectionLost)
+        throw Error(failure->message);
+    throw connectionLost(failure->message);
 }
 
 quint32 PgTableReplica::fetchWith(PgConnection& session) {
@@ -159,7 +176,7 @@ quint32 PgTableReplica::fetchWith(PgConnection& session) {
     mark_ = since.mark;
     const quint32 rows = since.rows.rowCount();
     if (rows > 0) {
-        std::lock_guard lock(fetchedMutex_);
+        std::lock_guard lock(handOverMutex_);
         fetched_.append(std::move(since.rows));
     }
     return rows;
@@ -170,9 +187,10 @@ void PgTableReplica::fetchAhead() {
         fetchThread_->request();
 }
 
-// A wake-up or a poll, on the fetch thread. It reads only on the connection
-// the window made; errors wait for the next refresh, which reports them and
-// connects again.
+// A refresh, a wake-up or a poll, on the fetch thread; the mark moves under
+// the lock with the rows read, so each row is fetched once. It reads only on
+// the connection the window made; a failure waits for the next refresh,
+// which reports it and connects again.
 void PgTableReplica::fetchBeside() {
     bool fetchedRows = false;
     bool wholeReadDue = false;
@@ -180,11 +198,14 @@ void PgTableReplica::fetchBeside() {
         std::lock_guard lock(readMutex_);
         if (!connection_ || !layout_ || wholeReadDue_)
             return;
+        std::optional<FetchFailure> failure;
         try {
             fetchedRows = fetchWith(*connection_) > 0;
-        } catch (const Error&) {
-            return;
+        } catch (const Error& error) {
+            failure = FetchFailure{error.message(), connection_->isBroken()};
         }
+        std::lock_guard handOver(handOverMutex_);
+        fetchFailure_ = failure;
         wholeReadDue = wholeReadDue_;
     }
     if (wholeReadDue)
@@ -202,7 +223,7 @@ void PgTableReplica::startLoadIfDue() {
 TableReplica::Change PgTableReplica::takeFetched() {
     ColumnStore fetched;
     {
-        std::lock_guard lock(fetchedMutex_);
+        std::lock_guard lock(handOverMutex_);
         if (fetched_.rowCount() == 0)
             return {false, store_.rowCount(), 0, 0};
         // The layout changes on this thread only.
@@ -229,8 +250,9 @@ TableReplica::Change PgTableReplica::adoptLoad() {
         std::lock_guard lock(readMutex_);
         layout_ = std::move(whole.layout);
         mark_ = whole.mark;
-        std::lock_guard fetchedLock(fetchedMutex_);
+        std::lock_guard handOver(handOverMutex_);
         fetched_ = ColumnStore(layout_->infos());
+        fetchFailure_.reset();
         // Without the exact reading every refresh reads the table whole again.
         wholeReadDue_ = !layout_->readsExactly();
         connected = connection_ != nullptr;

@@ -27,15 +27,18 @@ class PgConnector;
 // refresh appends exactly what was committed since the last one (see
 // PgTableReader); rows changed or deleted in place, or a table without a
 // txid column or the change count, are read whole beside the window again,
-// and shown at the refresh after that read ends. Wake-ups from the writer's
-// trigger (LISTEN on a connection of its own; a standby refuses it) and a
-// poll fetch new rows ahead on a thread of their own, so that a refresh
-// finds them ready and the window's thread reads only what came after (a
-// refresh does not wait for a fetch held up by a lock or a slow server: its
-// rows show at the refresh after it ends). A lost connection keeps the rows held; each refresh and
-// poll tries again, with growing rests, and the first read after it catches up from where the last
-// one stopped. The window's thread never waits on a connect: a refresh that needs a connection
-// starts one beside and says so by throwing; the whole read hands over the session it made.
+// and shown at the refresh after that read ends. Every read since the last
+// runs on a thread of its own: a refresh's, and ahead of the refreshes the
+// writer's wake-ups (LISTEN on a connection of its own; a standby refuses
+// it) and a poll, so that a refresh mostly finds its rows ready. A refresh
+// waits for its read only as long as one takes on a server that answers:
+// rows held up by a lock or a slow server show at a later refresh, and the
+// window's thread never waits on the server. A lost connection keeps the
+// rows held; each refresh and poll tries again, with growing rests, and the
+// first read after it catches up from where the last one stopped. The
+// window's thread never waits on a connect either: a refresh that needs a
+// connection starts one beside and says so by throwing; the whole read
+// hands over the session it made.
 class PgTableReplica : public TableReplica {
     Q_OBJECT
 public:
@@ -90,10 +93,14 @@ private:
     void connectorFinished();
     void adoptConnection(std::unique_ptr<PgConnection> session);
     Error unreachable(const QString& cause);
+    // Drops the lost connection; the error says since when the server is
+    // unreachable.
+    Error connectionLost(const QString& cause);
     // Runs a read on the connection; a lost connection is dropped, and the
     // error then says since when the server is unreachable.
     template <typename Read> auto guarded(Read read);
     void fetch();
+    void reportFetchFailure();
     quint32 fetchWith(PgConnection& session); // the rows fetched
     void fetchAhead();
     void fetchBeside();
@@ -115,7 +122,9 @@ private:
 
     // Held by whichever thread reads since the mark: the connection, the
     // layout, the mark and whether a whole read is due.
-    std::timed_mutex readMutex_;
+    std::mutex readMutex_;
+    // How long a refresh waits for its fetch: one takes a few milliseconds
+    // on a server that answers.
     static constexpr std::chrono::milliseconds fetchPatience{100};
     std::unique_ptr<PgConnection> connection_;
     std::unique_ptr<PgConnector> connector_;
@@ -132,8 +141,14 @@ private:
     std::optional<PgTableLayout> layout_;
     PgTableReader::Mark mark_;
     ColumnStore store_;
-    std::mutex fetchedMutex_; // held only to add or take fetched rows
-    ColumnStore fetched_;     // committed since the last refresh, read ahead
+    struct FetchFailure {
+        QString message;
+        bool connectionLost = false;
+    };
+    // Held only to hand over the rows fetched and the last fetch's failure.
+    std::mutex handOverMutex_;
+    ColumnStore fetched_; // committed since the last refresh, read ahead
+    std::optional<FetchFailure> fetchFailure_;
     EqualityIndex index_;
     RadioTimeIndex timeIndex_;
     // Set by whichever thread finds it; read by the window without the lock.
