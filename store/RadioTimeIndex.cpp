@@ -41,6 +41,24 @@ void RadioTimeIndex::extend(const ColumnStore& store) {
     }
 }
 
+void RadioTimeIndex::truncate(const ColumnStore& store, quint32 rows) {
+    if (rows >= indexedRows_)
+        return;
+    if (timeColumn_ >= 0 && radioColumn_ >= 0) {
+        for (quint32 row = rows; row < indexedRows_; ++row) {
+            const auto radio = radioIdAt(store, radioColumn_, row);
+            if (radio && !isReadableDateTime(timeOf(store, row)))
+                --radios_[*radio].unreadable;
+        }
+    }
+    for (auto& [radio, held] : radios_)
+        std::erase_if(held.rows, [rows](quint32 row) { return row >= rows; });
+    std::erase_if(radios_, [](const auto& entry) {
+        return entry.second.rows.empty() && entry.second.unreadable == 0;
+    });
+    indexedRows_ = rows;
+}
+
 void RadioTimeIndex::append(RadioTimeIndex&& other, const ColumnStore& store) {
     const quint32 offset = indexedRows_;
     if (offset == 0) {

@@ -20,9 +20,13 @@ class ColumnStore;
 class RadioTimeIndex {
 public:
     // Indexes the store's rows behind those indexed so far. Rows already
-    // indexed must be unchanged; after a removal or a replaced store, start
-    // from a new index.
+    // indexed must be unchanged; after a replaced store, start from a new
+    // index.
     void extend(const ColumnStore& store);
+    // Forgets the rows from `rows` on, which the store still holds as they
+    // were indexed: rows changed in place are read anew from there, and a
+    // pass over the index costs far less than indexing every row again.
+    void truncate(const ColumnStore& store, quint32 rows);
     quint32 indexedRows() const { return indexedRows_; }
     // The other index, over rows that `store` holds behind these, joined
     // behind this one: the halves of a whole read are indexed side by side.

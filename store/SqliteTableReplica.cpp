@@ -72,12 +72,12 @@ TableReplica::Change SqliteTableReplica::refresh() {
         index_.clear();
         timeIndex_ = RadioTimeIndex();
     } else {
-        store_.eraseRows(reading->kept, reading->earlier);
         // Rows only appended leave the indexes right for the rows before.
         if (reading->kept != reading->earlier) {
             index_.clear();
-            timeIndex_ = RadioTimeIndex();
+            timeIndex_.truncate(store_, reading->kept);
         }
+        store_.eraseRows(reading->kept, reading->earlier);
     }
     if (tracked && track.last != lastRowid_) {
         check_.fingerprints().append(lastRowid_, track.last, track.appended);

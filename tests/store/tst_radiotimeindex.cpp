@@ -20,6 +20,8 @@ private slots:
     void trailAndNextTime();
     void appendedPartsEqualOneBuild_data();
     void appendedPartsEqualOneBuild();
+    void rowsReadAnewFromARow_data();
+    void rowsReadAnewFromARow();
 };
 
 namespace {
@@ -225,6 +227,52 @@ void RadioTimeIndexTest::appendedPartsEqualOneBuild() {
             }
         }
         QCOMPARE(index.rowAt(growing, radio, time), expected);
+    }
+}
+
+void RadioTimeIndexTest::rowsReadAnewFromARow_data() {
+    QTest::addColumn<int>("timeKind");
+    QTest::addColumn<int>("cut"); // the first row read anew
+    addForBothKinds("from the first row", [](QTestData& data) { data << 0; });
+    addForBothKinds("from the middle", [](QTestData& data) { data << 3; });
+    addForBothKinds("the last row only", [](QTestData& data) { data << 5; });
+    addForBothKinds("none: past the rows indexed", [](QTestData& data) { data << 6; });
+}
+
+// Rows changed in place are read anew from a row on: the index forgets the
+// rows from there, the store drops them, and the rows read again join as
+// appended ones. The index then equals one built over the store as it is,
+// unreadable times and radios that went included.
+void RadioTimeIndexTest::rowsReadAnewFromARow() {
+    QFETCH(int, timeKind);
+    QFETCH(int, cut);
+    const QStringList before = {"1 10:00", "3 garbage", "1 10:04",
+                                "2 10:05", "3 10:06",   "2 garbage"};
+    const QStringList readAnew = {"1 09:58", "- 10:07", "2 10:01", "4 garbage"};
+    ColumnStore store = positions(ColumnKind(timeKind), before);
+    RadioTimeIndex index;
+    index.extend(store);
+
+    index.truncate(store, quint32(cut));
+    store.truncate(quint32(cut));
+    store.append(positions(ColumnKind(timeKind), readAnew));
+    index.extend(store);
+
+    RadioTimeIndex built;
+    built.extend(store);
+    QCOMPARE(index.indexedRows(), built.indexedRows());
+    std::vector<qint64> radios = index.radios();
+    std::vector<qint64> builtRadios = built.radios();
+    std::sort(radios.begin(), radios.end());
+    std::sort(builtRadios.begin(), builtRadios.end());
+    QCOMPARE(radios, builtRadios);
+    for (const qint64 radio : {1, 2, 3, 4}) {
+        const std::span<const quint32> rows = index.rowsOf(radio);
+        const std::span<const quint32> builtRows = built.rowsOf(radio);
+        QVERIFY2(std::equal(rows.begin(), rows.end(), builtRows.begin(), builtRows.end()),
+                 qPrintable(QString::number(radio)));
+        const qint64 one[] = {radio};
+        QCOMPARE(index.unreadableTimes(one), built.unreadableTimes(one));
     }
 }
 
