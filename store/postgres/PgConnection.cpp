@@ -3,6 +3,7 @@
 #include "app/Error.h"
 
 #include <array>
+#include <thread>
 
 namespace {
 
@@ -84,6 +85,17 @@ PgConnection::~PgConnection() {
 
 bool PgConnection::isBroken() const {
     return PQstatus(connection_) != CONNECTION_OK;
+}
+
+void PgConnection::requestCancel() const {
+    PGcancel* request = PQgetCancel(connection_);
+    if (!request)
+        return;
+    std::thread([request] {
+        char error[256];
+        PQcancel(request, error, sizeof error);
+        PQfreeCancel(request);
+    }).detach();
 }
 
 PgResult PgConnection::exec(const QString& sql) {

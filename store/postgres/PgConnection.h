@@ -27,6 +27,10 @@ public:
     pg_conn* handle() const { return connection_; }
     // The session ended under us: the server went away or was restarted.
     bool isBroken() const;
+    // Asks the server to stop the statement this session runs, from any
+    // thread, without waiting: the ask makes a connection of its own, on a
+    // thread of its own. A session between statements ignores it.
+    void requestCancel() const;
 
     // Runs a statement; throws Error with the server's message.
     PgResult exec(const QString& sql);

@@ -102,11 +102,7 @@ bool PgCopyReader::read(PgConnection& connection, const QString& query, ColumnSt
             // connection stays usable.
             if (cancel && *cancel) {
                 cancelled = true;
-                if (PGcancel* request = PQgetCancel(handle)) {
-                    char error[256];
-                    PQcancel(request, error, sizeof error);
-                    PQfreeCancel(request);
-                }
+                connection.requestCancel();
             }
         }
     }

@@ -17,6 +17,13 @@ PgTableLoad::~PgTableLoad() {
     wait();
 }
 
+void PgTableLoad::cancel() {
+    cancel_ = true;
+    std::lock_guard lock(readingMutex_);
+    if (reading_)
+        reading_->requestCancel();
+}
+
 void PgTableLoad::wait() {
     if (thread_.joinable())
         thread_.join();
@@ -30,18 +37,24 @@ PgTableLoad::Outcome PgTableLoad::take() {
 void PgTableLoad::run(const QString& connectionString, const QString& tableName,
                       const QString& indexedColumn, const PgTableReader::Progress& progress) {
     lowerWorkerPriority();
+    const auto setReading = [this](PgConnection* session) {
+        std::lock_guard lock(readingMutex_);
+        reading_ = session;
+    };
+    std::unique_ptr<PgConnection> connection;
     try {
-        auto connection = std::make_unique<PgConnection>(connectionString);
-        outcome_.whole = PgTableReader::readWhole(*connection, tableName, &cancel_, progress);
+        connection = std::make_unique<PgConnection>(connectionString);
+        setReading(connection.get());
+        // A cancel that came before the session could not stop a statement.
+        if (!cancel_)
+            outcome_.whole = PgTableReader::readWhole(*connection, tableName, &cancel_, progress);
         if (outcome_.whole && !indexedColumn.isEmpty()) {
             const int column = outcome_.whole->rows.columnIndex(indexedColumn);
             if (column >= 0 && outcome_.whole->rows.info(column).kind == ColumnKind::Integer)
                 outcome_.index.build(outcome_.whole->rows, column);
         }
-        if (outcome_.whole) {
+        if (outcome_.whole)
             outcome_.timeIndex.extend(outcome_.whole->rows);
-            outcome_.session = std::move(connection);
-        }
     } catch (const Error& error) {
         outcome_.whole.reset();
         outcome_.error = error.message();
@@ -49,5 +62,8 @@ void PgTableLoad::run(const QString& connectionString, const QString& tableName,
         outcome_.whole.reset();
         outcome_.error = QString::fromUtf8(error.what());
     }
+    setReading(nullptr);
+    if (outcome_.whole)
+        outcome_.session = std::move(connection);
     done_();
 }

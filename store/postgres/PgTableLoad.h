@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -36,7 +37,9 @@ public:
     PgTableLoad(const PgTableLoad&) = delete;
     PgTableLoad& operator=(const PgTableLoad&) = delete;
 
-    void cancel() { cancel_ = true; }
+    // Stops the read, the statement it waits on too (a lock or a slow
+    // server would otherwise hold whoever waits for the load).
+    void cancel();
     void wait();
     Outcome take(); // after wait
 
@@ -45,6 +48,8 @@ private:
              const QString& indexedColumn, const PgTableReader::Progress& progress);
 
     std::atomic_bool cancel_ = false;
+    std::mutex readingMutex_;
+    PgConnection* reading_ = nullptr; // the load's session while it reads
     Outcome outcome_;
     std::function<void()> done_;
     std::thread thread_;

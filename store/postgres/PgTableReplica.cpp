@@ -328,6 +328,10 @@ void PgTableReplica::waitForBackgroundWork() {
 
 void PgTableReplica::close() {
     poll_.stop();
+    // A fetch held up on the server would hold the window until its
+    // statement timed out.
+    if (connection_)
+        connection_->requestCancel();
     fetchThread_.reset();
     stopLoad();
     stopListening();

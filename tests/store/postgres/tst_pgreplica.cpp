@@ -38,6 +38,8 @@ private slots:
     void concurrentWritersLoseNothing();
     void wakeUpFetchesAhead();
     void wakeUpFetchNeverHoldsTheWindow();
+    void closingStopsAHeldFetch();
+    void cancellingStopsAHeldLoad();
     void standbyShowsAppendsOnce();
     void serverStoppedAndStarted();
     void promotedStandbyIsPickedUp();
@@ -108,6 +110,22 @@ void readSmallTable(PgTableReplica& replica) {
 void readFirst(PgTableReplica& replica) {
     readWhole(replica);
     replica.refresh();
+}
+
+// Locks a table until COMMIT, or until the server ends the session some
+// seconds on: long before the reader's statement would time out, so that
+// the lock still held shows that nobody waited for the reader to give up.
+std::unique_ptr<PgSession> lockUntilCommit(const QString& database, const QString& table) {
+    auto locker = std::make_unique<PgSession>(database);
+    locker->exec(QStringLiteral("SET idle_in_transaction_session_timeout = '15s'; BEGIN;"
+                                " LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
+                     .arg(table));
+    return locker;
+}
+
+qint64 readersWaitingOnALock(PgSession& session) {
+    return session.integers(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
+                                           " WHERE wait_event_type = 'Lock'"))[0];
 }
 
 void verifyEachOnce(const QList<qint64>& shown, const QList<qint64>& stored) {
@@ -459,22 +477,52 @@ void PgReplicaTest::wakeUpFetchNeverHoldsTheWindow() {
     readFirst(replica);
     QTRY_VERIFY(replica.isListening());
     QSignalSpy fetched(&replica, &PgTableReplica::rowsFetched);
-    PgSession locker(database());
-    locker.exec(QStringLiteral("BEGIN; LOCK TABLE coorpos_table_changes IN ACCESS EXCLUSIVE MODE"));
+    const auto locker = lockUntilCommit(database(), QStringLiteral("coorpos_table_changes"));
     PgSession writer(database());
     writer.exec(reports(4, 302));
     // Checked from the event loop: were the fetch on the window's thread, the
     // loop would stand still until the fetch's statement timed out.
-    QTRY_COMPARE_WITH_TIMEOUT(writer.integers(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
-                                                             " WHERE wait_event_type = 'Lock'"))[0],
-                              qint64(1), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readersWaitingOnALock(writer), qint64(1), 10000);
     QVERIFY(fetched.isEmpty());
     // Queued behind the fetch, the refresh would wait until its statement
     // timed out, then time out on this thread's own lock.
     QCOMPARE(replica.refresh().appended, 0u);
-    locker.exec(QStringLiteral("COMMIT"));
+    QCOMPARE(locker->execute(QStringLiteral("COMMIT")), QString());
     QVERIFY(fetched.wait(5000));
     QCOMPARE(replica.refresh().appended, 4u);
+}
+
+void PgReplicaTest::closingStopsAHeldFetch() {
+    PgTableReplica replica(database(), QStringLiteral("map_coor"));
+    replica.setPollInterval(std::chrono::hours(1));
+    readFirst(replica);
+    QTRY_VERIFY(replica.isListening());
+    const auto locker = lockUntilCommit(database(), QStringLiteral("coorpos_table_changes"));
+    PgSession writer(database());
+    writer.exec(reports(4, 302));
+    QTRY_COMPARE_WITH_TIMEOUT(readersWaitingOnALock(writer), qint64(1), 10000);
+    replica.close();
+    QCOMPARE(readersWaitingOnALock(writer), qint64(0));
+    QCOMPARE(locker->execute(QStringLiteral("COMMIT")), QString());
+}
+
+// The progress bar's Cancel while the whole read waits on a lock.
+void PgReplicaTest::cancellingStopsAHeldLoad() {
+    PgSession writer(database());
+    PgTableReplica replica(database(), QStringLiteral("map_coor"));
+    const auto locker = lockUntilCommit(database(), QStringLiteral("map_coor"));
+    replica.refresh();
+    QVERIFY(replica.isLoading());
+    QTRY_COMPARE_WITH_TIMEOUT(readersWaitingOnALock(writer), qint64(1), 10000);
+    replica.cancelLoading();
+    QVERIFY(!replica.isLoading());
+    QCOMPARE(readersWaitingOnALock(writer), qint64(0));
+    QCOMPARE(locker->execute(QStringLiteral("COMMIT")), QString());
+    replica.resumeLoading();
+    replica.waitForBackgroundWork();
+    replica.adoptLoad();
+    QCOMPARE(qint64(replica.rows().rowCount()),
+             writer.integers(QStringLiteral("SELECT count(*) FROM map_coor"))[0]);
 }
 
 void PgReplicaTest::standbyShowsAppendsOnce() {
