@@ -40,7 +40,7 @@ constexpr std::array knownCauses = {
 namespace {
 
 // The session's fixed settings around the given connection string. The
-// connect timeout comes before it, so that the string may set its own; the
+// timeouts come before it, so that the string may set its own; the
 // string comes next (expand_dbname); what follows it wins.
 template <typename Connect>
 pg_conn* connectWithSettings(const QString& connectionString,
@@ -48,10 +48,13 @@ pg_conn* connectWithSettings(const QString& connectionString,
     const QByteArray given = connectionString.toUtf8();
     const QByteArray options = "-c default_transaction_read_only=on -c statement_timeout=" +
                                QByteArray::number(qint64(statementTimeout.count()));
-    const char* keywords[] = {"connect_timeout", "dbname",           "options",
-                              "client_encoding", "application_name", nullptr};
-    const char* values[] = {"10",   given.constData(), options.constData(),
-                            "UTF8", "coorpos",         nullptr};
+    // The keep-alives find a link that died while a statement's answer was
+    // awaited in about 25 s; the system's own wait is two hours.
+    const char* keywords[] = {"connect_timeout",  "keepalives_idle",  "keepalives_interval",
+                              "keepalives_count", "dbname",           "options",
+                              "client_encoding",  "application_name", nullptr};
+    const char* values[] = {"10",   "10",      "5",    "3", given.constData(), options.constData(),
+                            "UTF8", "coorpos", nullptr};
     return connect(keywords, values, 1);
 }
 
