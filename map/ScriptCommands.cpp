@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <charconv>
+#include <string>
+
 namespace ScriptCommands {
 
 QString clearScreen() {
@@ -103,12 +106,51 @@ QString replayStart() {
     return QStringLiteral("GoogleMap.ReplayStart();");
 }
 
+namespace {
+
+// A trail as the page reads it: its runs of one band of age (band, number
+// of points), then its first point and each next one's step from the one
+// before, all in ten-thousandths of a degree. A frame sends thousands of
+// points, and steps along a street take a few digits where a pair took 15.
+void appendTrail(QString& command, const QList<ReplayTrailPoint>& trail) {
+    std::string text = "[[";
+    char digits[24];
+    const auto append = [&](qint64 value) {
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    for (qsizetype at = 0; at < trail.size();) {
+        qsizetype end = at + 1;
+        while (end < trail.size() && trail[end].band == trail[at].band)
+            ++end;
+        if (at > 0)
+            text += ',';
+        append(trail[at].band);
+        text += ',';
+        append(end - at);
+        at = end;
+    }
+    text += "],[";
+    ReplayTrailPoint before;
+    for (qsizetype at = 0; at < trail.size(); ++at) {
+        if (at > 0)
+            text += ',';
+        append(trail[at].lat - before.lat);
+        text += ',';
+        append(trail[at].lng - before.lng);
+        before = trail[at];
+    }
+    text += "]]";
+    command += QLatin1StringView(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
 QString replayFrame(const QList<ReplayRadio>& radios) {
     QString command = QStringLiteral("GoogleMap.ReplayFrame([");
     qsizetype points = 0;
     for (const ReplayRadio& radio : radios)
         points += radio.trail.size();
-    command.reserve(radios.size() * 400 + points * 22);
+    command.reserve(radios.size() * 400 + points * 10);
     for (qsizetype r = 0; r < radios.size(); ++r) {
         const ReplayRadio& radio = radios[r];
         if (r > 0)
@@ -117,14 +159,9 @@ QString replayFrame(const QList<ReplayRadio>& radios) {
                    QLatin1Char(',') + scriptStringLiteral(radio.title) + QLatin1Char(',') +
                    scriptStringLiteral(radio.age) +
                    (radio.stale ? QStringLiteral(",true,") : QStringLiteral(",false,")) +
-                   scriptStringLiteral(radio.infoHtml) + QStringLiteral(",[");
-        for (qsizetype p = 0; p < radio.trail.size(); ++p) {
-            if (p > 0)
-                command += QLatin1Char(',');
-            command += radio.trail[p].first + QLatin1Char(',') +
-                       QLatin1Char(char('0' + radio.trail[p].second));
-        }
-        command += QStringLiteral("]]");
+                   scriptStringLiteral(radio.infoHtml) + QLatin1Char(',');
+        appendTrail(command, radio.trail);
+        command += QLatin1Char(']');
     }
     return command + QStringLiteral("]);");
 }

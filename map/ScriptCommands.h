@@ -52,6 +52,13 @@ QString drawnShapes();
 // Replay: the live overlays and view put aside until replayEnd brings them
 // back. A frame moves the replay's radios in place, with their labels and
 // trails; radios not listed leave the map.
+// A trail's point in ten-thousandths of a degree (a pair text's digits) and
+// its band of age (0 the newest).
+struct ReplayTrailPoint {
+    qint64 lat = 0;
+    qint64 lng = 0;
+    int band = 0;
+};
 struct ReplayRadio {
     qint32 radio = 0;
     QString pair;
@@ -59,8 +66,7 @@ struct ReplayRadio {
     QString age;
     bool stale = false;
     QString infoHtml;
-    // Pair texts and their bands of age (0 the newest), oldest first.
-    QList<std::pair<QString, int>> trail;
+    QList<ReplayTrailPoint> trail; // oldest first
 };
 QString replayStart();
 QString replayFrame(const QList<ReplayRadio>& radios);

@@ -173,36 +173,86 @@ std::optional<char> plainLetter(QByteArrayView stored) {
     return letter.value_or(0);
 }
 
-// Appends the map's text of plain stored text; false, appending nothing, for
-// any other text and for minutes that reach a whole degree, which the general
-// reading carries or refuses.
-bool appendPlain(QString& out, QByteArrayView stored, char hemisphere, QuotientRule rule) {
+// Plain stored text (ASCII digits, a point, six digits at most after it)
+// as the map reads it: its degrees' digits, leading zeros dropped down to
+// one, and the ten-thousandths of a degree its minutes make. Nothing for
+// any other text and for minutes that reach a whole degree, which the
+// general reading carries or refuses.
+struct PlainReading {
+    QByteArrayView degrees;
+    qint64 quotient = 0;
+};
+
+std::optional<PlainReading> readPlain(QByteArrayView stored, QuotientRule rule) {
     const qsizetype point = stored.indexOf('.');
     const qsizetype fractionDigits = stored.size() - point - 1;
     if (point <= 0 || fractionDigits < 1 || fractionDigits > 6)
-        return false;
+        return std::nullopt;
     qint64 fraction = 0;
     for (qsizetype at = 0; at < stored.size(); ++at) {
         if (at == point)
             continue;
         if (!isAsciiDigit(stored[at]))
-            return false;
+            return std::nullopt;
         if (at > point)
             fraction = fraction * 10 + (stored[at] - '0');
     }
     const qint64 quotient = quotientOf(fraction, rule);
     if (quotient >= 10000)
-        return false;
+        return std::nullopt;
     qsizetype first = 0;
     while (first + 1 < point && stored[first] == '0')
         ++first;
+    return PlainReading{stored.sliced(first, point - first), quotient};
+}
+
+// Appends the map's text of plain stored text; false, appending nothing, for
+// any other text.
+bool appendPlain(QString& out, QByteArrayView stored, char hemisphere, QuotientRule rule) {
+    const std::optional<PlainReading> plain = readPlain(stored, rule);
+    if (!plain)
+        return false;
     if (hemisphere == 'S' || hemisphere == 'W')
         out += u'-';
-    out += QLatin1StringView(stored.data() + first, point - first);
+    out += QLatin1StringView(plain->degrees);
+    const qint64 quotient = plain->quotient;
     const char decimals[] = {'.', char('0' + quotient / 1000), char('0' + quotient / 100 % 10),
                              char('0' + quotient / 10 % 10), char('0' + quotient % 10)};
     out += QLatin1StringView(decimals, sizeof decimals);
     return true;
+}
+
+// Degrees of more digits than this are no place on earth, and would not fit.
+constexpr qsizetype mostDegreeDigits = 9;
+
+std::optional<qint64> plainUnits(QByteArrayView stored, char hemisphere, QuotientRule rule) {
+    const std::optional<PlainReading> plain = readPlain(stored, rule);
+    if (!plain || plain->degrees.size() > mostDegreeDigits)
+        return std::nullopt;
+    qint64 degrees = 0;
+    for (const char digit : plain->degrees)
+        degrees = degrees * 10 + (digit - '0');
+    const qint64 units = degrees * 10000 + plain->quotient;
+    return hemisphere == 'S' || hemisphere == 'W' ? -units : units;
+}
+
+// "[-]D.dddd" in ten-thousandths.
+std::optional<qint64> decimalUnits(QStringView text) {
+    const bool negative = text.startsWith(u'-');
+    if (negative)
+        text = text.mid(1);
+    const qsizetype point = text.indexOf(u'.');
+    if (point <= 0 || point > mostDegreeDigits || text.size() - point - 1 != 4)
+        return std::nullopt;
+    qint64 units = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (at == point)
+            continue;
+        if (text[at] < u'0' || text[at] > u'9')
+            return std::nullopt;
+        units = units * 10 + (text[at].unicode() - u'0');
+    }
+    return negative ? -units : units;
 }
 
 QChar storedLetter(QByteArrayView stored) {
@@ -227,4 +277,32 @@ QString coordinatePairText(QByteArrayView lat, QByteArrayView ns, QByteArrayView
     }
     return coordinatePairText(QString::fromUtf8(lat), storedLetter(ns), QString::fromUtf8(lng),
                               storedLetter(ew), rule);
+}
+
+std::optional<PairUnits> pairUnits(QStringView pairText) {
+    const qsizetype comma = pairText.indexOf(u',');
+    if (comma < 0)
+        return std::nullopt;
+    const std::optional<qint64> lat = decimalUnits(pairText.left(comma));
+    const std::optional<qint64> lng = decimalUnits(pairText.mid(comma + 1));
+    if (!lat || !lng)
+        return std::nullopt;
+    return PairUnits{*lat, *lng};
+}
+
+PairUnits coordinatePairUnits(QByteArrayView lat, QByteArrayView ns, QByteArrayView lng,
+                              QByteArrayView ew, QuotientRule rule) {
+    const std::optional<char> north = plainLetter(ns);
+    const std::optional<char> east = plainLetter(ew);
+    if (north && east) {
+        const std::optional<qint64> latitude = plainUnits(lat, *north, rule);
+        const std::optional<qint64> longitude = plainUnits(lng, *east, rule);
+        if (latitude && longitude)
+            return {*latitude, *longitude};
+    }
+    const QString text = coordinatePairText(lat, ns, lng, ew, rule);
+    const std::optional<PairUnits> units = pairUnits(text);
+    if (!units)
+        failConversion(text);
+    return *units;
 }

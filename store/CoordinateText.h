@@ -6,6 +6,8 @@
 #include <QChar>
 #include <QString>
 
+#include <optional>
+
 enum class QuotientRule { Truncating, Rounding };
 
 // Field n (counted from 1; 0 counts as 1) of text cut at delimiter.
@@ -33,3 +35,17 @@ QString coordinatePairText(const QString& lat, QChar ns, const QString& lng, QCh
 // frame converts thousands of reports.
 QString coordinatePairText(QByteArrayView lat, QByteArrayView ns, QByteArrayView lng,
                            QByteArrayView ew, QuotientRule rule);
+
+// A pair in ten-thousandths of a degree: the map's pair text without its
+// points, as exact, for commands that send thousands.
+struct PairUnits {
+    qint64 lat = 0;
+    qint64 lng = 0;
+};
+// The units of a pair text in the map's form ("lat,lng", four decimals
+// each); none for other text.
+std::optional<PairUnits> pairUnits(QStringView pairText);
+// The units of coordinatePairText's pair, read straight from plain stored
+// text; throws Error as it does, and for degrees of more than nine digits.
+PairUnits coordinatePairUnits(QByteArrayView lat, QByteArrayView ns, QByteArrayView lng,
+                              QByteArrayView ew, QuotientRule rule);

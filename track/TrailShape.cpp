@@ -57,6 +57,12 @@ void rankBetween(const std::vector<PlanePoint>& path, qsizetype first, qsizetype
         }
         const double distance = boost::geometry::distance(path[farthest], chord);
         const double rank = std::min(distance, stretch.ceiling);
+        if (rank <= turnTolerance) {
+            // Nothing in it turns enough to be drawn: splitting a straight
+            // stretch on would peel one point a scan.
+            std::fill(ranks.begin() + stretch.first + 1, ranks.begin() + stretch.last, rank);
+            continue;
+        }
         ranks[farthest] = rank;
         stretches.push_back({stretch.first, farthest, rank});
         stretches.push_back({farthest, stretch.last, rank});

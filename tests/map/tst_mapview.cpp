@@ -594,7 +594,7 @@ void TestMapView::keptRadiosMoveInPlaceAndLeaveTheView() {
 namespace {
 
 ScriptCommands::ReplayRadio replayRadio(qint32 radio, const QString& pair, const QString& age,
-                                        QList<std::pair<QString, int>> trail) {
+                                        QList<ScriptCommands::ReplayTrailPoint> trail) {
     ScriptCommands::ReplayRadio shown;
     shown.radio = radio;
     shown.pair = pair;
@@ -626,7 +626,7 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
         {ScriptCommands::replayStart(),
          ScriptCommands::replayFrame(
              {replayRadio(7, "40.1,29.9", "2 min",
-                          {{"40.0,29.7", 4}, {"40.05,29.8", 2}, {"40.1,29.9", 1}}),
+                          {{400000, 297000, 4}, {400500, 298000, 2}, {401000, 299000, 1}}),
               replayRadio(12, "39.6,31.2", "now", {})})});
     QCOMPARE(count("img.gmap-marker"), 2);
     QCOMPARE(count("path.gmap-polyline"), 0);
@@ -639,7 +639,7 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
     // The next frame moves radio 7, ages and greys its label in place, and
     // drops 12, without clearing the map.
     ScriptCommands::ReplayRadio aged =
-        replayRadio(7, "40.2,29.8", "1 min", {{"40.1,29.9", 1}, {"40.2,29.8", 0}});
+        replayRadio(7, "40.2,29.8", "1 min", {{401000, 299000, 1}, {402000, 298000, 0}});
     aged.stale = true;
     browser_->runScriptCommands({ScriptCommands::replayFrame({aged})});
     QCOMPARE(count("img.gmap-marker"), 1);

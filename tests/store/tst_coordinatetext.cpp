@@ -19,6 +19,8 @@ private slots:
     void pairTextConvertsLatitudeFirst();
     void pairFromStoredBytes_data();
     void pairFromStoredBytes();
+    void pairUnitsOfText_data();
+    void pairUnitsOfText();
 };
 
 void CoordinateTextTest::fieldOf_data() {
@@ -267,9 +269,45 @@ void CoordinateTextTest::pairFromStoredBytes() {
     const QuotientRule rule = rounding ? QuotientRule::Rounding : QuotientRule::Truncating;
     if (expected.isEmpty()) {
         QVERIFY_THROWS_EXCEPTION(Error, coordinatePairText(lat, ns, lng, ew, rule));
+        QVERIFY_THROWS_EXCEPTION(Error, coordinatePairUnits(lat, ns, lng, ew, rule));
         return;
     }
     QCOMPARE(coordinatePairText(lat, ns, lng, ew, rule), expected);
+    // The units are the text's digits, whichever way they were read.
+    const PairUnits units = coordinatePairUnits(lat, ns, lng, ew, rule);
+    const auto decimal = [](qint64 value) {
+        return QStringLiteral("%1%2.%3")
+            .arg(value < 0 ? "-" : "")
+            .arg(std::abs(value) / 10000)
+            .arg(std::abs(value) % 10000, 4, 10, QLatin1Char('0'));
+    };
+    QCOMPARE(decimal(units.lat) + u',' + decimal(units.lng), expected.replace("-0.0000", "0.0000"));
+}
+
+void CoordinateTextTest::pairUnitsOfText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("lat"); // both 0 with lng 0: not the map's form
+    QTest::addColumn<qint64>("lng");
+    QTest::newRow("north east") << "41.5000,29.1000" << qint64(415000) << qint64(291000);
+    QTest::newRow("south west, under a degree") << "-41.5000,-0.0001" << qint64(-415000)
+                                                << qint64(-1);
+    QTest::newRow("far degrees") << "123456789.0001,0.0000" << qint64(1234567890001) << qint64(0);
+    QTest::newRow("too few decimals") << "41.5,29.1000" << qint64(0) << qint64(0);
+    QTest::newRow("no comma") << "41.5000" << qint64(0) << qint64(0);
+    QTest::newRow("not digits") << "41.5000,2x.1000" << qint64(0) << qint64(0);
+    QTest::newRow("too many degree digits") << "1234567890.0000,0.0000" << qint64(0) << qint64(0);
+}
+
+void CoordinateTextTest::pairUnitsOfText() {
+    QFETCH(QString, text);
+    QFETCH(qint64, lat);
+    QFETCH(qint64, lng);
+    const std::optional<PairUnits> units = pairUnits(text);
+    QCOMPARE(units.has_value(), lat != 0 || lng != 0);
+    if (units) {
+        QCOMPARE(units->lat, lat);
+        QCOMPARE(units->lng, lng);
+    }
 }
 
 QTEST_APPLESS_MAIN(CoordinateTextTest)

@@ -19,18 +19,7 @@
 namespace {
 
 constexpr double minutesPerDay = 24 * 60;
-
-// A number of a pair text (plain ASCII, as the map is sent it); QString's
-// own reading took a third of a long trail's time.
-double pairNumber(QStringView text) {
-    char digits[32];
-    const qsizetype length = std::min<qsizetype>(text.size(), sizeof digits);
-    for (qsizetype at = 0; at < length; ++at)
-        digits[at] = char(text[at].unicode());
-    double value = 0;
-    std::from_chars(digits, digits + length, value);
-    return value;
-}
+constexpr double degreesPerUnit = 1e-4;
 
 } // namespace
 
@@ -54,14 +43,14 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
         const std::optional<quint32> row = index_.rowAt(rows_, radio, time);
         if (!row)
             continue;
-        TrailReports trail = trailOf(radio, time, trailMinutes);
-        const ReadRow read =
-            trail.newest && trail.newest->row == *row ? *trail.newest : readRow(*row);
-        if (read.pair.isEmpty())
-            continue;
         ScriptCommands::ReplayRadio frame;
-        frame.pair = read.pair;
-        const DateTimeValue stamp = read.time;
+        try {
+            frame.pair = pairOf(*row);
+        } catch (const Error&) {
+            continue;
+        }
+        TrailReports trail = trailOf(radio, time, trailMinutes);
+        const DateTimeValue stamp = index_.timeOf(rows_, *row);
         const QString radioId = rows_.displayText(radioColumn, *row);
         const QString age = ages.text(stamp);
         frame.radio = radio;
@@ -76,7 +65,7 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
                 interpolate ? pairBetween(radio, *row, time, labels.staleMinutes) : std::nullopt) {
             frame.pair = *between;
             frame.age = QStringLiteral("~ ") + frame.age;
-            trails.back().interpolatedEnd = *between;
+            trails.back().interpolatedEnd = pairUnits(*between);
         }
         shownAt_.append({frame.pair, radio});
         shown << frame;
@@ -102,11 +91,13 @@ void ReplayView::keepTrailTurns(const std::vector<TrailReports>& trails,
         const double least = std::max(trailLeast[t], frameLeast);
         const TrailReports& trail = trails[t];
         for (std::size_t at = 0; at < trail.points.size(); ++at) {
-            if (trail.ranks[at] > least)
-                shown[t].trail.append({(*trail.rows)[trail.points[at]].pair, trail.bands[at]});
+            if (trail.ranks[at] > least) {
+                const PairUnits& units = *(*trail.rows)[trail.points[at]].units;
+                shown[t].trail.append({units.lat, units.lng, trail.bands[at]});
+            }
         }
-        if (!trail.interpolatedEnd.isEmpty())
-            shown[t].trail.append({trail.interpolatedEnd, 0});
+        if (trail.interpolatedEnd)
+            shown[t].trail.append({trail.interpolatedEnd->lat, trail.interpolatedEnd->lng, 0});
     }
 }
 
@@ -161,17 +152,15 @@ ReplayView::TrailReports ReplayView::trailOf(qint32 radio, DateTimeValue time, i
     latLng.reserve(rows.size());
     for (qsizetype at = 0; at < qsizetype(before.rows.size()); ++at) {
         const ReadRow& row = before.rows[at];
-        if (row.pair.isEmpty())
+        if (!row.units)
             continue;
         const double age = (time - row.time) * minutesPerDay;
         trail.points.push_back(at);
         trail.bands.push_back(
             trailMinutes > 0 ? std::clamp(int(age / trailMinutes * trailBands), 0, trailBands - 1)
                              : 0);
-        latLng.push_back(row.latLng);
+        latLng.emplace_back(row.units->lat * degreesPerUnit, row.units->lng * degreesPerUnit);
     }
-    if (!before.rows.empty())
-        trail.newest = before.rows.back();
     trail.ranks = trailPointRanks(latLng, trail.bands);
     return trail;
 }
@@ -181,10 +170,7 @@ ReplayView::ReadRow ReplayView::readRow(quint32 row) const {
     read.row = row;
     read.time = index_.timeOf(rows_, row);
     try {
-        read.pair = pairOf(row);
-        const qsizetype comma = read.pair.indexOf(u',');
-        read.latLng = {pairNumber(QStringView(read.pair).left(comma)),
-                       pairNumber(QStringView(read.pair).mid(comma + 1))};
+        read.units = unitsOf(row);
     } catch (const Error&) {
     }
     return read;
@@ -225,8 +211,8 @@ std::optional<quint32> ReplayView::newestRowAt(const QList<qint32>& radios,
     return newest;
 }
 
-QString ReplayView::pairOf(quint32 row) const {
-    // Text as stored, other kinds of column as they display.
+// Text as stored, other kinds of column as they display.
+template <typename Read> auto ReplayView::readCoordinates(quint32 row, Read read) const {
     QByteArray displayed[4];
     const auto stored = [&](int column, QByteArray& held) -> QByteArrayView {
         if (column < 0)
@@ -236,7 +222,20 @@ QString ReplayView::pairOf(quint32 row) const {
         held = rows_.displayText(column, row).toUtf8();
         return held;
     };
-    return coordinatePairText(stored(columns_.lat, displayed[0]), stored(columns_.ns, displayed[1]),
-                              stored(columns_.lng, displayed[2]), stored(columns_.ew, displayed[3]),
-                              QuotientRule::Truncating);
+    return read(stored(columns_.lat, displayed[0]), stored(columns_.ns, displayed[1]),
+                stored(columns_.lng, displayed[2]), stored(columns_.ew, displayed[3]));
+}
+
+QString ReplayView::pairOf(quint32 row) const {
+    return readCoordinates(row, [](QByteArrayView lat, QByteArrayView ns, QByteArrayView lng,
+                                   QByteArrayView ew) {
+        return coordinatePairText(lat, ns, lng, ew, QuotientRule::Truncating);
+    });
+}
+
+PairUnits ReplayView::unitsOf(quint32 row) const {
+    return readCoordinates(row, [](QByteArrayView lat, QByteArrayView ns, QByteArrayView lng,
+                                   QByteArrayView ew) {
+        return coordinatePairUnits(lat, ns, lng, ew, QuotientRule::Truncating);
+    });
 }

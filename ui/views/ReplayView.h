@@ -1,10 +1,10 @@
 #pragma once
 
 #include "map/ScriptCommands.h"
+#include "store/CoordinateText.h"
 #include "store/DateTimeValue.h"
 
 #include <QList>
-#include <QPointF>
 #include <QString>
 
 #include <optional>
@@ -51,8 +51,7 @@ private:
     // of a trail's.
     struct ReadRow {
         quint32 row = 0;
-        QString pair; // empty when the coordinates do not convert
-        QPointF latLng;
+        std::optional<PairUnits> units; // none when the coordinates do not convert
         DateTimeValue time = 0;
     };
     // A radio's trail rows as the last frame read them, from its `first`
@@ -63,7 +62,10 @@ private:
     };
 
     ReadRow readRow(quint32 row) const;
-    QString pairOf(quint32 row) const; // throws Error when the coordinates do not convert
+    template <typename Read> auto readCoordinates(quint32 row, Read read) const;
+    // Both throw Error when the coordinates do not convert.
+    QString pairOf(quint32 row) const;
+    PairUnits unitsOf(quint32 row) const;
     // The pair text between the radio's report at `row` and its next one at
     // the time; none when there is no next report or it is too far off.
     std::optional<QString> pairBetween(qint32 radio, quint32 row, DateTimeValue time,
@@ -75,8 +77,7 @@ private:
         std::vector<qsizetype> points; // indices into rows
         std::vector<int> bands;        // of age, of each point
         std::vector<double> ranks;     // of each point
-        QString interpolatedEnd;       // the position between reports, when shown there
-        std::optional<ReadRow> newest;
+        std::optional<PairUnits> interpolatedEnd; // the position between reports, when shown there
     };
     TrailReports trailOf(qint32 radio, DateTimeValue time, int trailMinutes);
     static void keepTrailTurns(const std::vector<TrailReports>& trails,

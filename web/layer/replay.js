@@ -4,20 +4,39 @@
 
 var TRAIL_BANDS = 5;
 
-// trail: lat, lng, band of age (0 the newest) of each point, oldest first,
-// in one flat array as the frame sends it. Each segment goes to the band of
-// its older end; as bands only fall along the trail, each band is one run of
-// [lat, lng], starting where the older band ends so that the line stays
-// joined.
+// trail: as the frame sends it, [runs, steps]. runs: the band of age (0 the
+// newest) and the number of points of each stretch of one band, oldest
+// first. steps: the first point's lat, lng in ten-thousandths of a degree,
+// then each next point's step from the one before. Each segment goes to the
+// band of its older end; as bands only fall along the trail, each band is
+// one run of [lat, lng], starting where the older band ends so that the line
+// stays joined.
 function trailBands(trail, bands) {
     var runs = [];
     for (var b = 0; b < bands; b++)
         runs.push([]);
-    for (var i = 3; i + 2 < trail.length; i += 3) {
-        var run = runs[Math.min(bands - 1, Math.max(0, trail[i - 1]))];
-        if (run.length === 0)
-            run.push([trail[i - 3], trail[i - 2]]);
-        run.push([trail[i], trail[i + 1]]);
+    var counts = trail[0];
+    var steps = trail[1];
+    var lat = 0;
+    var lng = 0;
+    var point = 0;
+    var before = null;
+    var beforeBand = 0;
+    for (var r = 0; r + 1 < counts.length; r += 2) {
+        var band = Math.min(bands - 1, Math.max(0, counts[r]));
+        for (var n = 0; n < counts[r + 1] && 2 * point + 1 < steps.length; n++, point++) {
+            lat += steps[2 * point];
+            lng += steps[2 * point + 1];
+            var here = [lat / 1e4, lng / 1e4];
+            if (before !== null) {
+                var run = runs[beforeBand];
+                if (run.length === 0)
+                    run.push(before);
+                run.push(here);
+            }
+            before = here;
+            beforeBand = band;
+        }
     }
     return runs;
 }

@@ -1,5 +1,6 @@
 #include "map/ScriptCommands.h"
 #include "store/ColumnStore.h"
+#include "store/CoordinateText.h"
 #include "store/DateTimeValue.h"
 #include "store/PositionTable.h"
 #include "store/RadioTimeIndex.h"
@@ -67,7 +68,11 @@ QDateTime at(const char* time) {
 using Trail = QList<std::pair<QString, int>>; // pair texts, bands of age
 
 ScriptCommands::ReplayRadio shown(qint32 radio, const QString& pair, const QString& title,
-                                  const QString& age, bool stale, const char* time, Trail trail) {
+                                  const QString& age, bool stale, const char* time,
+                                  const Trail& trail) {
+    QList<ScriptCommands::ReplayTrailPoint> points;
+    for (const auto& [text, band] : trail)
+        points.append({pairUnits(text)->lat, pairUnits(text)->lng, band});
     return {radio,
             pair,
             title,
@@ -75,7 +80,41 @@ ScriptCommands::ReplayRadio shown(qint32 radio, const QString& pair, const QStri
             stale,
             ScriptCommands::infoWindowHtml(QString::number(radio), QStringLiteral("Depot"),
                                            displayText(toDateTimeValue(at(time)))),
-            trail};
+            points};
+}
+
+// The frame's radios as sent.
+QJsonArray frameRadios(const QString& command) {
+    const QString prefix = QStringLiteral("GoogleMap.ReplayFrame(");
+    if (!command.startsWith(prefix) || !command.endsWith(QStringLiteral(");")))
+        return {};
+    return QJsonDocument::fromJson(command.mid(prefix.size()).chopped(2).toUtf8()).array();
+}
+
+QString decimalText(qint64 units) {
+    return QStringLiteral("%1%2.%3")
+        .arg(units < 0 ? "-" : "")
+        .arg(std::abs(units) / 10000)
+        .arg(std::abs(units) % 10000, 4, 10, QLatin1Char('0'));
+}
+
+// A radio's trail as sent, read back as "lat,lng,band" a point, oldest first.
+QStringList trailTexts(const QJsonValue& radio) {
+    const QJsonArray runs = radio[7][0].toArray();
+    const QJsonArray steps = radio[7][1].toArray();
+    QList<int> bands;
+    for (qsizetype at = 0; at + 1 < runs.size(); at += 2)
+        bands += QList<int>(runs[at + 1].toInt(), runs[at].toInt());
+    QStringList texts;
+    qint64 lat = 0;
+    qint64 lng = 0;
+    for (qsizetype at = 0; at + 1 < steps.size(); at += 2) {
+        lat += steps[at].toInteger();
+        lng += steps[at + 1].toInteger();
+        texts << decimalText(lat) + u',' + decimalText(lng) + u',' +
+                     QString::number(bands.value(at / 2, -1));
+    }
+    return texts;
 }
 
 const QList<Report> reports = {{7, "10:00:00", "41.000000", "29.000000"},
@@ -200,8 +239,7 @@ void ReplayViewTest::interpolatedPosition() {
     }
     const QString marker = QStringLiteral("[%1,%2,\"%1\",\"%3\",").arg(radio).arg(pair, age);
     QVERIFY2(command.contains(marker), qPrintable(command));
-    QVERIFY2(command.endsWith(pair + u',' + trailEnd + QStringLiteral("]]]);")),
-             qPrintable(command));
+    QCOMPARE(trailTexts(frameRadios(command).last()).last(), pair + u',' + trailEnd);
     QCOMPARE(view.radioAt(pair.section(u',', 0, 0).toDouble(), pair.section(u',', 1, 1).toDouble()),
              std::optional(radio));
 }
@@ -227,14 +265,11 @@ void ReplayViewTest::longTrailKeepsItsCornerAndEndsAtTheMarker() {
     index.extend(rows);
     ReplayView view(rows, index);
     const QString command = view.frameCommand({7}, MarkerLabels{{}, at("10:09:59"), 10}, 10);
-    const QStringList trail = command.section(u'[', 3).section(u']', 0, 0).split(u',');
-    QVERIFY2(trail.size() <= 3 * ReplayView::maxTrailPoints, qPrintable(trail.join(u',')));
-    QVERIFY2(trail.join(u',').startsWith(QStringLiteral("41.0000,29.0000,4")),
-             qPrintable(trail.join(u',')));
-    QVERIFY2(trail.join(u',').contains(QStringLiteral("41.0000,29.0347,2")),
-             qPrintable(trail.join(u',')));
-    QVERIFY2(trail.join(u',').endsWith(QStringLiteral("41.0252,29.0347,0")),
-             qPrintable(trail.join(u',')));
+    const QStringList trail = trailTexts(frameRadios(command).first());
+    QVERIFY2(trail.size() <= ReplayView::maxTrailPoints, qPrintable(trail.join(u' ')));
+    QCOMPARE(trail.first(), QStringLiteral("41.0000,29.0000,4"));
+    QVERIFY2(trail.contains(QStringLiteral("41.0000,29.0347,2")), qPrintable(trail.join(u' ')));
+    QCOMPARE(trail.last(), QStringLiteral("41.0252,29.0347,0"));
 }
 
 // A hundred radios zigzagging, a report every 2 s: every report is a turn, so
@@ -265,21 +300,16 @@ void ReplayViewTest::windingTrailsShareTheFramesPoints() {
     for (int radio = 1; radio <= radios; ++radio)
         all << radio;
     const QString command = view.frameCommand(all, MarkerLabels{{}, at("10:06:38"), 10}, 10);
-    const QString prefix = QStringLiteral("GoogleMap.ReplayFrame(");
-    QVERIFY(command.startsWith(prefix) && command.endsWith(QStringLiteral(");")));
-    const QJsonArray shown =
-        QJsonDocument::fromJson(command.mid(prefix.size()).chopped(2).toUtf8()).array();
+    const QJsonArray shown = frameRadios(command);
     QCOMPARE(shown.size(), radios);
     qsizetype points = 0;
     for (const QJsonValue& radio : shown) {
-        const QJsonArray trail = radio[7].toArray();
-        QVERIFY(trail.size() % 3 == 0);
-        QVERIFY(trail.size() / 3 <= ReplayView::maxTrailPoints);
-        QCOMPARE(trail[1].toDouble(), 29.0);
-        QCOMPARE(trail[trail.size() - 3].toDouble(), radio[1].toDouble());
-        QCOMPARE(trail[trail.size() - 2].toDouble(), radio[2].toDouble());
-        QCOMPARE(trail[trail.size() - 1].toDouble(), 0.0);
-        points += trail.size() / 3;
+        const QStringList trail = trailTexts(radio);
+        QVERIFY(trail.size() <= ReplayView::maxTrailPoints);
+        QCOMPARE(trail.first().section(u',', 1, 1), QStringLiteral("29.0000"));
+        QCOMPARE(trail.last(), decimalText(qRound64(radio[1].toDouble() * 10000)) + u',' +
+                                   decimalText(qRound64(radio[2].toDouble() * 10000)) + QStringLiteral(",0"));
+        points += trail.size();
     }
     QVERIFY2(points <= ReplayView::maxFramePoints, qPrintable(QString::number(points)));
     QVERIFY2(points > ReplayView::maxFramePoints / 2, qPrintable(QString::number(points)));
