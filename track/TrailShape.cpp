@@ -1,11 +1,5 @@
 #include "track/TrailShape.h"
 
-#include <boost/geometry/algorithms/comparable_distance.hpp>
-#include <boost/geometry/algorithms/distance.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/segment.hpp>
-#include <boost/geometry/strategies/strategies.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,8 +9,7 @@ namespace {
 
 // A point on a plane where a degree of longitude is as long as it is at the
 // path's latitude.
-using PlanePoint = boost::geometry::model::d2::point_xy<double>;
-using PlaneSegment = boost::geometry::model::segment<PlanePoint>;
+using PlanePoint = QPointF;
 
 // About a metre in degrees of latitude: turns smaller than that are noise.
 constexpr double turnTolerance = 1e-5;
@@ -26,6 +19,8 @@ constexpr double endRank = std::numeric_limits<double>::infinity();
 // Ranks this close are the same turn seen from two segments (a square block's
 // corners): they are kept or dropped together.
 constexpr double sameRank = 1e-9;
+// Distances' squares this close are one distance, rounded two ways.
+constexpr double sameMeasure = 1e-12;
 
 // Douglas-Peucker in one pass: each point between first and last gets the
 // tolerance below which the simplification keeps it, so that any tolerance,
@@ -43,19 +38,40 @@ void rankBetween(const std::vector<PlanePoint>& path, qsizetype first, qsizetype
         stretches.pop_back();
         if (stretch.last - stretch.first < 2)
             continue;
-        const PlaneSegment chord(path[stretch.first], path[stretch.last]);
-        // The farthest point by a distance that only compares (no root a
-        // point); the true distance of that one alone.
+        // The farthest point from the chord's segment, measured by its
+        // distance's square times the chord's (no root and no division a
+        // point). Measures equal but for rounding keep the first, so that
+        // equal turns split where they start.
+        const PlanePoint& from = path[stretch.first];
+        const double chordX = path[stretch.last].x() - from.x();
+        const double chordY = path[stretch.last].y() - from.y();
+        const double chordSquare = chordX * chordX + chordY * chordY;
         qsizetype farthest = stretch.first + 1;
         double farthestMeasure = -1;
         for (qsizetype at = stretch.first + 1; at < stretch.last; ++at) {
-            const double measure = boost::geometry::comparable_distance(path[at], chord);
-            if (measure > farthestMeasure) {
+            const double x = path[at].x() - from.x();
+            const double y = path[at].y() - from.y();
+            const double along = x * chordX + y * chordY;
+            double measure;
+            if (along <= 0 || chordSquare == 0) {
+                measure = (x * x + y * y) * chordSquare;
+            } else if (along >= chordSquare) {
+                const double beyondX = x - chordX;
+                const double beyondY = y - chordY;
+                measure = (beyondX * beyondX + beyondY * beyondY) * chordSquare;
+            } else {
+                const double across = x * chordY - y * chordX;
+                measure = across * across;
+            }
+            if (measure > farthestMeasure * (1 + sameMeasure)) {
                 farthestMeasure = measure;
                 farthest = at;
             }
         }
-        const double distance = boost::geometry::distance(path[farthest], chord);
+        const PlanePoint& point = path[farthest];
+        const double distance = chordSquare == 0
+                                    ? std::hypot(point.x() - from.x(), point.y() - from.y())
+                                    : std::sqrt(farthestMeasure / chordSquare);
         const double rank = std::min(distance, stretch.ceiling);
         if (rank <= turnTolerance) {
             // Nothing in it turns enough to be drawn: splitting a straight

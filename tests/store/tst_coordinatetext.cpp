@@ -289,8 +289,8 @@ void CoordinateTextTest::pairUnitsOfText_data() {
     QTest::addColumn<qint64>("lat"); // both 0 with lng 0: not the map's form
     QTest::addColumn<qint64>("lng");
     QTest::newRow("north east") << "41.5000,29.1000" << qint64(415000) << qint64(291000);
-    QTest::newRow("south west, under a degree") << "-41.5000,-0.0001" << qint64(-415000)
-                                                << qint64(-1);
+    QTest::newRow("south west, under a degree")
+        << "-41.5000,-0.0001" << qint64(-415000) << qint64(-1);
     QTest::newRow("far degrees") << "123456789.0001,0.0000" << qint64(1234567890001) << qint64(0);
     QTest::newRow("too few decimals") << "41.5,29.1000" << qint64(0) << qint64(0);
     QTest::newRow("no comma") << "41.5000" << qint64(0) << qint64(0);

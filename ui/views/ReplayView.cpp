@@ -227,15 +227,15 @@ template <typename Read> auto ReplayView::readCoordinates(quint32 row, Read read
 }
 
 QString ReplayView::pairOf(quint32 row) const {
-    return readCoordinates(row, [](QByteArrayView lat, QByteArrayView ns, QByteArrayView lng,
-                                   QByteArrayView ew) {
-        return coordinatePairText(lat, ns, lng, ew, QuotientRule::Truncating);
-    });
+    return readCoordinates(
+        row, [](QByteArrayView lat, QByteArrayView ns, QByteArrayView lng, QByteArrayView ew) {
+            return coordinatePairText(lat, ns, lng, ew, QuotientRule::Truncating);
+        });
 }
 
 PairUnits ReplayView::unitsOf(quint32 row) const {
-    return readCoordinates(row, [](QByteArrayView lat, QByteArrayView ns, QByteArrayView lng,
-                                   QByteArrayView ew) {
-        return coordinatePairUnits(lat, ns, lng, ew, QuotientRule::Truncating);
-    });
+    return readCoordinates(
+        row, [](QByteArrayView lat, QByteArrayView ns, QByteArrayView lng, QByteArrayView ew) {
+            return coordinatePairUnits(lat, ns, lng, ew, QuotientRule::Truncating);
+        });
 }

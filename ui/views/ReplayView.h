@@ -74,9 +74,9 @@ private:
     // drawing: the rows of its ReadTrail, which holds them through the frame.
     struct TrailReports {
         const std::vector<ReadRow>* rows = nullptr;
-        std::vector<qsizetype> points; // indices into rows
-        std::vector<int> bands;        // of age, of each point
-        std::vector<double> ranks;     // of each point
+        std::vector<qsizetype> points;            // indices into rows
+        std::vector<int> bands;                   // of age, of each point
+        std::vector<double> ranks;                // of each point
         std::optional<PairUnits> interpolatedEnd; // the position between reports, when shown there
     };
     TrailReports trailOf(qint32 radio, DateTimeValue time, int trailMinutes);

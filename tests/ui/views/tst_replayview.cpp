@@ -308,7 +308,8 @@ void ReplayViewTest::windingTrailsShareTheFramesPoints() {
         QVERIFY(trail.size() <= ReplayView::maxTrailPoints);
         QCOMPARE(trail.first().section(u',', 1, 1), QStringLiteral("29.0000"));
         QCOMPARE(trail.last(), decimalText(qRound64(radio[1].toDouble() * 10000)) + u',' +
-                                   decimalText(qRound64(radio[2].toDouble() * 10000)) + QStringLiteral(",0"));
+                                   decimalText(qRound64(radio[2].toDouble() * 10000)) +
+                                   QStringLiteral(",0"));
         points += trail.size();
     }
     QVERIFY2(points <= ReplayView::maxFramePoints, qPrintable(QString::number(points)));
