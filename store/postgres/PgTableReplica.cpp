@@ -70,8 +70,18 @@ void PgTableReplica::adoptConnection(std::unique_ptr<PgConnection> session) {
     unreachableMessage_.clear();
     nextAttempt_ = {};
     retryRest_ = {};
-    if (incremental_)
+    if (incremental_) {
         listen();
+        return;
+    }
+    // A table read whole is read on the window's thread: a lock on it (the
+    // writer changing its columns, say) ends the read after a second, not
+    // the statement's thirty. A session lost meanwhile is found by the read.
+    try {
+        connection_->exec(
+            QStringLiteral("SET lock_timeout = %1").arg(wholeReadLockPatience.count()));
+    } catch (const Error&) {
+    }
 }
 
 // One text from the first failure until the server answers again, so that

@@ -126,6 +126,8 @@ private:
     // How long a refresh waits for its fetch: one takes a few milliseconds
     // on a server that answers.
     static constexpr std::chrono::milliseconds fetchPatience{100};
+    // How long a table read whole on the window's thread waits for a lock.
+    static constexpr std::chrono::milliseconds wholeReadLockPatience{1000};
     std::unique_ptr<PgConnection> connection_;
     std::unique_ptr<PgConnector> connector_;
     QDateTime unreachableSince_;

@@ -40,6 +40,7 @@ private slots:
     void wakeUpFetchNeverHoldsTheWindow();
     void closingStopsAHeldFetch();
     void cancellingStopsAHeldLoad();
+    void lockedSmallTableIsGivenUpSoon();
     void standbyShowsAppendsOnce();
     void serverStoppedAndStarted();
     void promotedStandbyIsPickedUp();
@@ -523,6 +524,23 @@ void PgReplicaTest::cancellingStopsAHeldLoad() {
     replica.adoptLoad();
     QCOMPARE(qint64(replica.rows().rowCount()),
              writer.integers(QStringLiteral("SELECT count(*) FROM map_coor"))[0]);
+}
+
+// A table read whole is read on the window's thread: a lock on it ends the
+// read soon, with the server's message, and the next refresh reads it.
+void PgReplicaTest::lockedSmallTableIsGivenUpSoon() {
+    PgTableReplica replica(database(), QStringLiteral("projects"));
+    replica.setIncrementalRefresh(false);
+    readSmallTable(replica);
+    const auto locker = lockUntilCommit(database(), QStringLiteral("projects"));
+    try {
+        replica.refresh();
+        QFAIL("read through a lock");
+    } catch (const Error& error) {
+        QVERIFY2(error.message().contains(u"lock timeout"), qPrintable(error.message()));
+    }
+    QCOMPARE(locker->execute(QStringLiteral("COMMIT")), QString());
+    QVERIFY(replica.refresh().replaced);
 }
 
 void PgReplicaTest::standbyShowsAppendsOnce() {
