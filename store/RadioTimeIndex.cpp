@@ -17,9 +17,15 @@ void RadioTimeIndex::extend(const ColumnStore& store) {
     if (timeColumn_ < 0 || radioColumn_ < 0 || first >= end)
         return;
 
-    // The new rows' times are read once here; the index keeps row numbers only.
-    std::vector<DateTimeValue> times(end - first);
-    std::unordered_map<qint64, std::vector<quint32>> added;
+    // Each radio's rows mostly come in time order; only those that do not
+    // are sorted, by times read again for them. No array of every new row's
+    // time: at a million rows its memory alone took half the indexing.
+    struct Added {
+        std::vector<quint32> rows;
+        DateTimeValue last = 0;
+        bool inTimeOrder = true;
+    };
+    std::unordered_map<qint64, Added> added;
     for (quint32 row = first; row < end; ++row) {
         const auto radio = radioIdAt(store, radioColumn_, row);
         if (!radio)
@@ -29,16 +35,28 @@ void RadioTimeIndex::extend(const ColumnStore& store) {
             ++radios_[*radio].unreadable;
             continue;
         }
-        times[row - first] = time;
-        added[*radio].push_back(row);
+        Added& entry = added[*radio];
+        entry.inTimeOrder = entry.inTimeOrder && (entry.rows.empty() || entry.last <= time);
+        entry.last = time;
+        entry.rows.push_back(row);
     }
-    const auto byTime = [&](quint32 a, quint32 b) { return times[a - first] < times[b - first]; };
-    for (auto& [radio, rows] : added) {
-        // Rows come in row order, so a stable sort keeps ties in row order.
-        if (!std::is_sorted(rows.begin(), rows.end(), byTime))
-            std::stable_sort(rows.begin(), rows.end(), byTime);
-        joinBehind(radios_[radio].rows, std::move(rows), store);
+    for (auto& [radio, entry] : added) {
+        if (!entry.inTimeOrder)
+            sortByTime(entry.rows, store);
+        joinBehind(radios_[radio].rows, std::move(entry.rows), store);
     }
+}
+
+// Rows come in row order, so a stable sort keeps ties in row order.
+void RadioTimeIndex::sortByTime(std::vector<quint32>& rows, const ColumnStore& store) const {
+    std::vector<std::pair<DateTimeValue, quint32>> timed;
+    timed.reserve(rows.size());
+    for (const quint32 row : rows)
+        timed.emplace_back(timeOf(store, row), row);
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t at = 0; at < rows.size(); ++at)
+        rows[at] = timed[at].second;
 }
 
 void RadioTimeIndex::truncate(const ColumnStore& store, quint32 rows) {

@@ -64,6 +64,7 @@ private:
         quint32 unreadable = 0;
     };
 
+    void sortByTime(std::vector<quint32>& rows, const ColumnStore& store) const;
     void joinBehind(std::vector<quint32>& held, std::vector<quint32>&& rows,
                     const ColumnStore& store) const;
 
