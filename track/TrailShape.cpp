@@ -53,7 +53,9 @@ void rankBetween(const std::vector<PlanePoint>& path, qsizetype first, qsizetype
             const double y = path[at].y() - from.y();
             const double along = x * chordX + y * chordY;
             double measure;
-            if (along <= 0 || chordSquare == 0) {
+            if (chordSquare == 0) {
+                measure = x * x + y * y; // a trail back where it began: from that point
+            } else if (along <= 0) {
                 measure = (x * x + y * y) * chordSquare;
             } else if (along >= chordSquare) {
                 const double beyondX = x - chordX;
@@ -68,10 +70,8 @@ void rankBetween(const std::vector<PlanePoint>& path, qsizetype first, qsizetype
                 farthest = at;
             }
         }
-        const PlanePoint& point = path[farthest];
-        const double distance = chordSquare == 0
-                                    ? std::hypot(point.x() - from.x(), point.y() - from.y())
-                                    : std::sqrt(farthestMeasure / chordSquare);
+        const double distance =
+            std::sqrt(chordSquare == 0 ? farthestMeasure : farthestMeasure / chordSquare);
         const double rank = std::min(distance, stretch.ceiling);
         if (rank <= turnTolerance) {
             // Nothing in it turns enough to be drawn: splitting a straight

@@ -60,6 +60,9 @@ void TrailShapeTest::pointsKept_data() {
     QTest::newRow("a straight street through bands: where each begins")
         << joined({leg(origin, 0, 1e-4, 9)}) << Bands{2, 2, 2, 1, 1, 1, 0, 0, 0, 0}
         << qsizetype(120) << Kept{0, 3, 6, 9};
+    QTest::newRow("out and back to where it began: the far end")
+        << joined({leg(origin, 0, 1e-4, 100), leg({41.0, 29.01}, 0, -1e-4, 100)}) << Bands{}
+        << qsizetype(3) << Kept{0, 100, 200};
     QTest::newRow("standing still: first and last")
         << Points(200, origin) << Bands{} << qsizetype(120) << Kept{0, 199};
     QTest::newRow("more corners than room: no more than the room, bands aside")
