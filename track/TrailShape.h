@@ -5,17 +5,23 @@
 #include <span>
 #include <vector>
 
-// Which points of a trail to draw: its ends, those where its band of age
-// changes (each band is drawn in its own shade) and, between them, those where
-// it turns by more than about a metre; a trail along streets keeps its
-// corners, and a straight stretch costs two points however often the radio
-// reported on it. Points are (latitude, longitude) in degrees, one band each.
+// A trail as drawn: (latitude, longitude) in degrees, oldest first, and the
+// band of age of each point.
+struct TrailPath {
+    std::vector<QPointF> latLng;
+    std::vector<int> bands;
+};
+
+// Which points of a frame's trails to draw: each trail's ends, those where
+// its band of age changes (each band is drawn in its own shade) and, between
+// them, those where it turns most, by the Douglas-Peucker tolerance below
+// which each is kept: a trail along streets keeps its corners, and a straight
+// stretch costs two points however often the radio reported on it. Turns of
+// less than about a metre are never drawn.
 //
-// Each point's rank: the ends first, then the band changes, then the others
-// by the Douglas-Peucker tolerance below which they are kept. Ranks of several
-// trails compare, so a frame of trails can be cut to a number of points.
-std::vector<double> trailPointRanks(std::span<const QPointF> latLng, std::span<const int> bands);
-// The rank a point must pass to be drawn when no more than `room` of the
-// ranked points may be (at least the two ends; points ranked the same go
-// together), and never a turn of less than a metre.
-double rankToPass(std::span<const double> ranks, qsizetype room);
+// No trail keeps more than trailRoom points, nor all together more than
+// frameRoom, the sharpest turns of the whole frame first; turns ranked the
+// same are kept or left out together. Each trail's points, as indices into
+// its latLng, in order.
+std::vector<std::vector<qsizetype>> trailPointsKept(std::span<const TrailPath> trails,
+                                                    qsizetype trailRoom, qsizetype frameRoom);

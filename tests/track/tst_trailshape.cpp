@@ -7,6 +7,8 @@
 using Points = std::vector<QPointF>;
 using Kept = std::vector<qsizetype>;
 using Bands = std::vector<int>;
+using Trails = std::vector<TrailPath>;
+using KeptOfTrails = std::vector<Kept>;
 
 // Which points of a trail are drawn: its ends, its turns and where its band
 // of age changes.
@@ -15,6 +17,8 @@ class TrailShapeTest : public QObject {
 private slots:
     void pointsKept_data();
     void pointsKept();
+    void frameCut_data();
+    void frameCut();
 };
 
 namespace {
@@ -35,6 +39,12 @@ Points joined(std::initializer_list<Points> legs) {
 }
 
 const QPointF origin{41.0, 29.0};
+
+// Along a street, then off it at point 50, `off` degrees of latitude by point 100.
+TrailPath cornerTrail(double off) {
+    Points points = joined({leg(origin, 0, 1e-4, 50), leg({41.0, 29.005}, off / 50, 0, 50)});
+    return {points, Bands(points.size(), 0)};
+}
 
 } // namespace
 
@@ -78,14 +88,37 @@ void TrailShapeTest::pointsKept() {
     QFETCH(Kept, expected);
     if (bands.empty())
         bands.assign(points.size(), 0);
-    const std::vector<double> ranks = trailPointRanks(points, bands);
-    const double least = rankToPass(ranks, maxPoints);
-    Kept kept;
-    for (qsizetype at = 0; at < qsizetype(ranks.size()); ++at) {
-        if (ranks[at] > least)
-            kept.push_back(at);
-    }
-    QCOMPARE(kept, expected);
+    const Trails trails{{points, bands}};
+    QCOMPARE(trailPointsKept(trails, maxPoints, 8000), KeptOfTrails{expected});
+}
+
+// A frame's room goes to the sharpest turns of all its trails.
+void TrailShapeTest::frameCut_data() {
+    QTest::addColumn<Trails>("trails");
+    QTest::addColumn<qsizetype>("frameRoom");
+    QTest::addColumn<KeptOfTrails>("expected");
+
+    QTest::newRow("room for every turn")
+        << Trails{cornerTrail(0.01), cornerTrail(0.001)} << qsizetype(6)
+        << KeptOfTrails{{0, 50, 100}, {0, 50, 100}};
+    QTest::newRow("room for one turn: the sharper")
+        << Trails{cornerTrail(0.001), cornerTrail(0.01)} << qsizetype(5)
+        << KeptOfTrails{{0, 100}, {0, 50, 100}};
+    QTest::newRow("room for one of two equal turns: neither")
+        << Trails{cornerTrail(0.01), cornerTrail(0.01)} << qsizetype(5)
+        << KeptOfTrails{{0, 100}, {0, 100}};
+    QTest::newRow("no room for every band's start: the ends")
+        << Trails{{leg(origin, 0, 1e-4, 4), {1, 1, 0, 0}}, {leg(origin, 0, 1e-4, 4), {1, 1, 0, 0}}}
+        << qsizetype(5) << KeptOfTrails{{0, 3}, {0, 3}};
+    QTest::newRow("a trail of one point, and none")
+        << Trails{{{origin}, {0}}, {}} << qsizetype(8000) << KeptOfTrails{{0}, {}};
+}
+
+void TrailShapeTest::frameCut() {
+    QFETCH(Trails, trails);
+    QFETCH(qsizetype, frameRoom);
+    QFETCH(KeptOfTrails, expected);
+    QCOMPARE(trailPointsKept(trails, 120, frameRoom), expected);
 }
 
 QTEST_GUILESS_MAIN(TrailShapeTest)

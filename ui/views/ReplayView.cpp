@@ -77,24 +77,19 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
 
 // Each trail's turns that pass its own limit and the frame's; an
 // interpolated position ends its trail.
-void ReplayView::keepTrailTurns(const std::vector<TrailReports>& trails,
+void ReplayView::keepTrailTurns(std::vector<TrailReports>& trails,
                                 QList<ScriptCommands::ReplayRadio>& shown) {
-    std::vector<double> trailLeast;
-    std::vector<double> passing;
-    for (const TrailReports& trail : trails) {
-        trailLeast.push_back(rankToPass(trail.ranks, maxTrailPoints));
-        std::copy_if(trail.ranks.begin(), trail.ranks.end(), std::back_inserter(passing),
-                     [&](double rank) { return rank > trailLeast.back(); });
-    }
-    const double frameLeast = rankToPass(passing, maxFramePoints);
+    std::vector<TrailPath> paths;
+    paths.reserve(trails.size());
+    for (TrailReports& trail : trails)
+        paths.push_back(std::move(trail.path));
+    const std::vector<std::vector<qsizetype>> kept =
+        trailPointsKept(paths, maxTrailPoints, maxFramePoints);
     for (std::size_t t = 0; t < trails.size(); ++t) {
-        const double least = std::max(trailLeast[t], frameLeast);
         const TrailReports& trail = trails[t];
-        for (std::size_t at = 0; at < trail.points.size(); ++at) {
-            if (trail.ranks[at] > least) {
-                const PairUnits& units = *(*trail.rows)[trail.points[at]].units;
-                shown[t].trail.append({units.lat, units.lng, trail.bands[at]});
-            }
+        for (const qsizetype at : kept[t]) {
+            const PairUnits& units = *(*trail.rows)[trail.points[at]].units;
+            shown[t].trail.append({units.lat, units.lng, paths[t].bands[at]});
         }
         if (trail.interpolatedEnd)
             shown[t].trail.append({trail.interpolatedEnd->lat, trail.interpolatedEnd->lng, 0});
@@ -146,22 +141,21 @@ ReplayView::TrailReports ReplayView::trailOf(qint32 radio, DateTimeValue time, i
 
     TrailReports trail;
     trail.rows = &before.rows;
-    std::vector<QPointF> latLng;
     trail.points.reserve(rows.size());
-    trail.bands.reserve(rows.size());
-    latLng.reserve(rows.size());
+    trail.path.bands.reserve(rows.size());
+    trail.path.latLng.reserve(rows.size());
     for (qsizetype at = 0; at < qsizetype(before.rows.size()); ++at) {
         const ReadRow& row = before.rows[at];
         if (!row.units)
             continue;
         const double age = (time - row.time) * minutesPerDay;
         trail.points.push_back(at);
-        trail.bands.push_back(
+        trail.path.bands.push_back(
             trailMinutes > 0 ? std::clamp(int(age / trailMinutes * trailBands), 0, trailBands - 1)
                              : 0);
-        latLng.emplace_back(row.units->lat * degreesPerUnit, row.units->lng * degreesPerUnit);
+        trail.path.latLng.emplace_back(row.units->lat * degreesPerUnit,
+                                       row.units->lng * degreesPerUnit);
     }
-    trail.ranks = trailPointRanks(latLng, trail.bands);
     return trail;
 }
 

@@ -3,6 +3,7 @@
 #include "map/ScriptCommands.h"
 #include "store/CoordinateText.h"
 #include "store/DateTimeValue.h"
+#include "track/TrailShape.h"
 
 #include <QList>
 #include <QString>
@@ -70,17 +71,16 @@ private:
     // the time; none when there is no next report or it is too far off.
     std::optional<QString> pairBetween(qint32 radio, quint32 row, DateTimeValue time,
                                        int staleMinutes) const;
-    // A radio's reports in the trail's minutes that convert, each ranked for
-    // drawing: the rows of its ReadTrail, which holds them through the frame.
+    // A radio's reports in the trail's minutes that convert: the rows of its
+    // ReadTrail, which holds them through the frame.
     struct TrailReports {
         const std::vector<ReadRow>* rows = nullptr;
         std::vector<qsizetype> points;            // indices into rows
-        std::vector<int> bands;                   // of age, of each point
-        std::vector<double> ranks;                // of each point
+        TrailPath path;                           // of each point
         std::optional<PairUnits> interpolatedEnd; // the position between reports, when shown there
     };
     TrailReports trailOf(qint32 radio, DateTimeValue time, int trailMinutes);
-    static void keepTrailTurns(const std::vector<TrailReports>& trails,
+    static void keepTrailTurns(std::vector<TrailReports>& trails,
                                QList<ScriptCommands::ReplayRadio>& shown);
 
     struct CoordinateColumns {
