@@ -66,37 +66,58 @@ double percentile(std::vector<double> values, double fraction) {
 }
 
 // How the page tells that the frame has painted: at the start of the second
-// animation frame after the command (the first painted it, so this is a
-// frame late at most), or by a task queued from the first animation frame,
-// which runs once that frame's rendering is done (before the compositor
-// draws it).
+// animation frame after the mark (the first painted it, so this is a frame
+// late at most), or by a task queued from the first animation frame, which
+// runs once that frame's rendering is done (before the compositor draws it).
 enum class PaintMark { SecondAnimationFrame, AfterFirstFrame };
+// Where the mark is made: by a script the benchmark sends once the frame's
+// command has returned to the window (one more trip across the bridge than
+// the frame takes), or at the end of the frame's own run in the page.
+enum class MarkedFrom { CommandReturned, FrameRun };
 
-// Returns once the page has painted after the call. The page says so by its
-// title, so no polling (bench::waitUntilPainted asks every 10 ms) adds to the
-// time.
-void waitForPaint(TWebBrowser& browser, PaintMark how) {
+QString paintScript(PaintMark how, const QString& mark) {
+    return (how == PaintMark::SecondAnimationFrame
+                ? QStringLiteral("requestAnimationFrame(function () { requestAnimationFrame("
+                                 "function () { document.title = '%1'; }); });")
+                : QStringLiteral("requestAnimationFrame(function () { var channel = new "
+                                 "MessageChannel(); channel.port1.onmessage = function () {"
+                                 " document.title = '%1'; }; channel.port2.postMessage(0); });"))
+        .arg(mark);
+}
+
+// Moves the slider and returns once the page has painted after it, with the
+// time the move itself took (the frame built, sent and run). The page says
+// it has painted by its title, so no polling (bench::waitUntilPainted asks
+// every 10 ms) adds to the time.
+std::pair<double, double> moveAndWaitForPaint(TWebBrowser& browser, QSlider& slider, int value,
+                                              PaintMark how, MarkedFrom from) {
     static int paints = 0;
     const QString mark = QStringLiteral("painted %1").arg(++paints);
+    if (from == MarkedFrom::FrameRun) {
+        bench::evaluate(browser, QStringLiteral("window.afterReplayFrame = function () { %1 };"
+                                                " true")
+                                     .arg(paintScript(how, mark)));
+    }
     QEventLoop loop;
-    const auto painted =
+    bool painted = false;
+    const auto told =
         QObject::connect(browser.page(), &QWebEnginePage::titleChanged, [&](const QString& title) {
-            if (title == mark)
+            if (title == mark) {
+                painted = true;
                 loop.quit();
+            }
         });
     QTimer::singleShot(30000, &loop, [&] { qFatal("The page did not paint"); });
-    browser.page()->runJavaScript(
-        (how == PaintMark::SecondAnimationFrame
-             ? QStringLiteral(
-                   "requestAnimationFrame(function () { requestAnimationFrame(function () {"
-                   " document.title = '%1'; }); });")
-             : QStringLiteral(
-                   "requestAnimationFrame(function () { var channel = new MessageChannel();"
-                   " channel.port1.onmessage = function () { document.title = '%1'; };"
-                   " channel.port2.postMessage(0); });"))
-            .arg(mark));
-    loop.exec();
-    QObject::disconnect(painted);
+    QElapsedTimer frame;
+    frame.start();
+    slider.setValue(value == slider.value() ? value + 1 : value);
+    const double sent = frame.nsecsElapsed() / 1e6;
+    if (from == MarkedFrom::CommandReturned)
+        browser.page()->runJavaScript(paintScript(how, mark));
+    if (!painted)
+        loop.exec();
+    QObject::disconnect(told);
+    return {sent, frame.nsecsElapsed() / 1e6};
 }
 
 void printMs(const char* name, double ms, double target) {
@@ -151,34 +172,39 @@ void measureFrames(Tcoor_pos& window, int frames) {
     TWebBrowser& browser = *window.controls().WebBrowser1;
     auto* slider =
         window.controls().ReplayBar1->findChild<QSlider*>(QStringLiteral("ReplaySlider"));
-    std::vector<double> paintedMs;
-    std::vector<double> renderedMs;
     std::vector<double> sentMs;
-    // The page's own share: the frame command's run, timed inside the page.
+    // The page's own share: the frame command's run, timed inside the page;
+    // then the paint mark asked for this frame, if any.
     bench::evaluate(browser, QStringLiteral("(function () { var frame = GoogleMap.ReplayFrame;"
                                             " window.replayFrameMs = [];"
+                                            " window.afterReplayFrame = null;"
                                             " GoogleMap.ReplayFrame = function (radios) {"
                                             " var start = performance.now(); frame(radios);"
-                                            " replayFrameMs.push(performance.now() - start); };"
+                                            " replayFrameMs.push(performance.now() - start);"
+                                            " var after = window.afterReplayFrame;"
+                                            " window.afterReplayFrame = null;"
+                                            " if (after) after(); };"
                                             " return true; })()"));
-    // Each frame's time twice, told each way, the first five to warm up.
-    for (int i = -5; i < 2 * frames; ++i) {
+    // Each frame's time four times, told each way from each place, the first
+    // five to warm up.
+    const std::pair<PaintMark, MarkedFrom> ways[] = {
+        {PaintMark::SecondAnimationFrame, MarkedFrom::CommandReturned},
+        {PaintMark::AfterFirstFrame, MarkedFrom::CommandReturned},
+        {PaintMark::SecondAnimationFrame, MarkedFrom::FrameRun},
+        {PaintMark::AfterFirstFrame, MarkedFrom::FrameRun}};
+    std::vector<double> paintedMs[4];
+    for (int i = -5; i < 4 * frames; ++i) {
         const int step = std::max(i, 0) % frames;
         const int value =
             slider->minimum() + int(qint64(slider->maximum() - slider->minimum()) * step / frames);
-        const PaintMark how =
-            i < frames ? PaintMark::SecondAnimationFrame : PaintMark::AfterFirstFrame;
-        QElapsedTimer frame;
-        frame.start();
-        slider->setValue(value == slider->value() ? value + 1 : value);
-        const double sent = frame.nsecsElapsed() / 1e6;
-        waitForPaint(browser, how);
-        if (i >= 0 && how == PaintMark::SecondAnimationFrame) {
+        const int way = std::max(i, 0) / frames;
+        const auto [sent, painted] =
+            moveAndWaitForPaint(browser, *slider, value, ways[way].first, ways[way].second);
+        if (i < 0)
+            continue;
+        paintedMs[way].push_back(painted);
+        if (way == 0)
             sentMs.push_back(sent);
-            paintedMs.push_back(frame.nsecsElapsed() / 1e6);
-        } else if (i >= 0) {
-            renderedMs.push_back(frame.nsecsElapsed() / 1e6);
-        }
     }
     const int markers =
         bench::evaluate(browser, QStringLiteral("document.querySelectorAll('.leaflet-marker-icon')"
@@ -195,10 +221,17 @@ void measureFrames(Tcoor_pos& window, int frames) {
     std::printf(
         "   %d frames; the last shows %d marker icons, %d trail runs drawn (a band of a radio)\n",
         frames, markers, trails);
-    printMs("R2 frame, slider to painted, p50", percentile(paintedMs, 0.5), targetMs);
-    printMs("R2 frame, slider to painted, p95", percentile(paintedMs, 0.95), targetMs);
-    printMs("R2 frame, slider to its rendering done, p50", percentile(renderedMs, 0.5), targetMs);
-    printMs("R2 frame, slider to its rendering done, p95", percentile(renderedMs, 0.95), targetMs);
+    const char* names[4][2] = {
+        {"   marked once returned: painted, p50", "   marked once returned: painted, p95"},
+        {"   marked once returned: rendering done, p50",
+         "   marked once returned: rendering done, p95"},
+        {"R2 frame, slider to painted, p50", "R2 frame, slider to painted, p95"},
+        {"R2 frame, slider to its rendering done, p50",
+         "R2 frame, slider to its rendering done, p95"}};
+    for (const int way : {2, 3, 0, 1}) {
+        printMs(names[way][0], percentile(paintedMs[way], 0.5), targetMs);
+        printMs(names[way][1], percentile(paintedMs[way], 0.95), targetMs);
+    }
     printMs("   of which the frame sent and run, p50", percentile(sentMs, 0.5), targetMs);
     printMs("   of which the frame sent and run, p95", percentile(sentMs, 0.95), targetMs);
     std::vector<double> pageMs;
