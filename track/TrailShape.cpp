@@ -25,11 +25,11 @@ constexpr double sameMeasure = 1e-12;
 // would be kept next: the farthest from its chord, ranked by that distance,
 // never above the rank of the turn that made the stretch.
 struct Stretch {
-    qsizetype trail;
-    qsizetype first;
-    qsizetype last;
-    qsizetype farthest;
     double rank;
+    qint32 trail;
+    qint32 first;
+    qint32 last;
+    qint32 farthest;
 };
 
 // The sharpest stretch first; equal ones in the order of their trails and
@@ -86,7 +86,8 @@ Stretch farthestIn(const std::vector<PlanePoint>& path, qsizetype trail, qsizety
     }
     const double distance =
         std::sqrt(chordSquare == 0 ? farthestMeasure : farthestMeasure / chordSquare);
-    return {trail, first, last, farthest, std::min(distance, ceiling)};
+    return {std::min(distance, ceiling), qint32(trail), qint32(first), qint32(last),
+            qint32(farthest)};
 }
 
 struct KeptTurn {
