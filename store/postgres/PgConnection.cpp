@@ -2,8 +2,12 @@
 
 #include "app/Error.h"
 
+#include <QDeadlineTimer>
+
 #include <array>
 #include <thread>
+
+#include <poll.h>
 
 namespace {
 
@@ -80,6 +84,46 @@ PgConnection::PgConnection(pg_conn* established)
 
 pg_conn* PgConnection::startConnecting(const QString& connectionString) {
     return connectWithSettings(connectionString, defaultStatementTimeout, PQconnectStartParams);
+}
+
+std::unique_ptr<PgConnection>
+PgConnection::connectUnlessCancelled(const QString& connectionString,
+                                     const std::atomic_bool& cancelled) {
+    pg_conn* connection = startConnecting(connectionString);
+    if (!connection)
+        throw Error(failureMessage(QStringLiteral("out of memory")));
+    const int seconds = connectTimeoutSeconds(connection);
+    const QDeadlineTimer deadline(seconds > 0 ? seconds * 1000 : -1);
+    // As libpq asks: first wait until the socket can be written.
+    PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    QString failure = QStringLiteral("timeout expired");
+    while (!cancelled && !deadline.hasExpired()) {
+        if (PQstatus(connection) == CONNECTION_BAD || status == PGRES_POLLING_FAILED) {
+            failure = QString::fromUtf8(PQerrorMessage(connection));
+            break;
+        }
+        if (status == PGRES_POLLING_OK)
+            return std::make_unique<PgConnection>(connection);
+        // A tenth of a second at most between looks at the cancel.
+        pollfd socket{PQsocket(connection),
+                      short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (::poll(&socket, 1, 100) != 0)
+            status = PQconnectPoll(connection);
+    }
+    PQfinish(connection);
+    if (cancelled)
+        return nullptr;
+    throw Error(failureMessage(failure));
+}
+
+int PgConnection::connectTimeoutSeconds(pg_conn* connection) {
+    PQconninfoOption* options = PQconninfo(connection);
+    int seconds = 0;
+    for (const PQconninfoOption* option = options; option && option->keyword; ++option)
+        if (qstrcmp(option->keyword, "connect_timeout") == 0 && option->val)
+            seconds = QByteArray(option->val).trimmed().toInt();
+    PQconninfoFree(options);
+    return seconds;
 }
 
 PgConnection::~PgConnection() {

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 // One read-only session on a PostgreSQL server: every transaction is read
 // only (default_transaction_read_only) and every statement is bounded
@@ -39,9 +41,19 @@ public:
     // The first value of a query that returns one.
     QByteArray value(const QString& sql);
 
+    // The same session made on this thread, given up (null) soon after
+    // `cancelled` is set: a server that takes the connection and never
+    // answers holds the caller only until it cancels, or for the string's
+    // connect_timeout. Throws Error as the constructor does.
+    static std::unique_ptr<PgConnection> connectUnlessCancelled(const QString& connectionString,
+                                                                const std::atomic_bool& cancelled);
     // Starts a connection with the same settings without waiting for it
     // (PQconnectPoll goes on); null only when memory runs out.
     static pg_conn* startConnecting(const QString& connectionString);
+    // The connect_timeout libpq took from the settings and the string, in
+    // seconds; 0 waits without end, as libpq does. libpq leaves it to the
+    // caller of PQconnectPoll.
+    static int connectTimeoutSeconds(pg_conn* connection);
     // The server and database a connection string names, for the window's
     // title: never its password. Empty when the string does not parse.
     static QString describe(const QString& connectionString);

@@ -2,22 +2,6 @@
 
 #include "store/postgres/PgConnection.h"
 
-namespace {
-
-// The connect_timeout libpq took from the settings and the string, in
-// seconds; 0 waits without end, as libpq does.
-int connectTimeoutSeconds(pg_conn* connection) {
-    PQconninfoOption* options = PQconninfo(connection);
-    int seconds = 0;
-    for (const PQconninfoOption* option = options; option && option->keyword; ++option)
-        if (qstrcmp(option->keyword, "connect_timeout") == 0 && option->val)
-            seconds = QByteArray(option->val).trimmed().toInt();
-    PQconninfoFree(options);
-    return seconds;
-}
-
-} // namespace
-
 PgConnector::PgConnector(const QString& connectionString, QObject* parent)
     : QObject(parent)
     , connection_(PgConnection::startConnecting(connectionString)) {
@@ -33,7 +17,7 @@ PgConnector::PgConnector(const QString& connectionString, QObject* parent)
                                  : QStringLiteral("out of memory"));
                 return;
             }
-            if (const int seconds = connectTimeoutSeconds(connection_); seconds > 0)
+            if (const int seconds = PgConnection::connectTimeoutSeconds(connection_); seconds > 0)
                 deadline_.start(seconds * 1000);
             // As libpq asks: first wait until the socket can be written.
             watch(PGRES_POLLING_WRITING);

@@ -43,10 +43,10 @@ void PgTableLoad::run(const QString& connectionString, const QString& tableName,
     };
     std::unique_ptr<PgConnection> connection;
     try {
-        connection = std::make_unique<PgConnection>(connectionString);
+        connection = PgConnection::connectUnlessCancelled(connectionString, cancel_);
         setReading(connection.get());
         // A cancel that came before the session could not stop a statement.
-        if (!cancel_)
+        if (connection && !cancel_)
             outcome_.whole = PgTableReader::readWhole(*connection, tableName, &cancel_, progress);
         if (outcome_.whole && !indexedColumn.isEmpty()) {
             const int column = outcome_.whole->rows.columnIndex(indexedColumn);

@@ -9,6 +9,7 @@
 #include "app/Error.h"
 #include "store/DateTimeValue.h"
 #include "store/postgres/PgConnection.h"
+#include "store/postgres/PgTableLoad.h"
 #include "store/postgres/PgTableReplica.h"
 #include "tests/support/PgCluster.h"
 
@@ -40,6 +41,7 @@ private slots:
     void wakeUpFetchNeverHoldsTheWindow();
     void closingStopsAHeldFetch();
     void cancellingStopsAHeldLoad();
+    void cancellingStopsAConnectingLoad();
     void lockedSmallTableIsGivenUpSoon();
     void standbyShowsAppendsOnce();
     void serverStoppedAndStarted();
@@ -524,6 +526,20 @@ void PgReplicaTest::cancellingStopsAHeldLoad() {
     replica.adoptLoad();
     QCOMPARE(qint64(replica.rows().rowCount()),
              writer.integers(QStringLiteral("SELECT count(*) FROM map_coor"))[0]);
+}
+
+// Cancel, or closing the program, while the whole read's session is still
+// being made with a server that never answers: the load ends then, not at the
+// connection string's connect_timeout, and reports no failure.
+void PgReplicaTest::cancellingStopsAConnectingLoad() {
+    const SilentServer silent;
+    PgTableLoad load(silent.connectionString() + QStringLiteral(" connect_timeout=30"),
+                     QStringLiteral("map_coor"), QString(), {}, [] {});
+    QTest::qWait(300);
+    load.cancel();
+    const PgTableLoad::Outcome outcome = load.take();
+    QVERIFY(!outcome.whole);
+    QCOMPARE(outcome.error, QString());
 }
 
 // A table read whole is read on the window's thread: a lock on it ends the
