@@ -75,11 +75,12 @@ void PgTableReplica::adoptConnection(std::unique_ptr<PgConnection> session) {
         return;
     }
     // A table read whole is read on the window's thread: a lock on it (the
-    // writer changing its columns, say) ends the read after a second, not
-    // the statement's thirty. A session lost meanwhile is found by the read.
+    // writer changing its columns, say) or a slow server ends the read after
+    // two seconds, not the statements' thirty. A session lost meanwhile is
+    // found by the read.
     try {
         connection_->exec(
-            QStringLiteral("SET lock_timeout = %1").arg(wholeReadLockPatience.count()));
+            QStringLiteral("SET statement_timeout = %1").arg(wholeReadPatience.count()));
     } catch (const Error&) {
     }
 }

@@ -126,8 +126,9 @@ private:
     // How long a refresh waits for its fetch: one takes a few milliseconds
     // on a server that answers.
     static constexpr std::chrono::milliseconds fetchPatience{100};
-    // How long a table read whole on the window's thread waits for a lock.
-    static constexpr std::chrono::milliseconds wholeReadLockPatience{1000};
+    // How long a table read whole on the window's thread may take, a lock's
+    // wait or a slow server's included: one takes milliseconds.
+    static constexpr std::chrono::milliseconds wholeReadPatience{2000};
     std::unique_ptr<PgConnection> connection_;
     std::unique_ptr<PgConnector> connector_;
     QDateTime unreachableSince_;

@@ -553,7 +553,7 @@ void PgReplicaTest::lockedSmallTableIsGivenUpSoon() {
         replica.refresh();
         QFAIL("read through a lock");
     } catch (const Error& error) {
-        QVERIFY2(error.message().contains(u"lock timeout"), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(u"statement timeout"), qPrintable(error.message()));
     }
     QCOMPARE(locker->execute(QStringLiteral("COMMIT")), QString());
     QVERIFY(replica.refresh().replaced);
