@@ -101,6 +101,20 @@ void leaveOutTiesOf(double leftOut, std::vector<KeptTurn>& turns) {
         turns.pop_back();
 }
 
+// A trail's points drawn whatever the frame's room: its ends and where its
+// band of age changes, or its ends alone when those are more than its room.
+std::vector<qsizetype> endsAndBandChanges(const TrailPath& trail, qsizetype trailRoom) {
+    const qsizetype size = qsizetype(trail.latLng.size());
+    std::vector<qsizetype> points;
+    for (qsizetype at = 0; at < size; ++at) {
+        if (at == 0 || at + 1 == size || trail.bands[at] != trail.bands[at - 1])
+            points.push_back(at);
+    }
+    if (qsizetype(points.size()) > trailRoom)
+        points = {0, size - 1};
+    return points;
+}
+
 } // namespace
 
 // Douglas-Peucker across all trails at once, sharpest stretch first, so that
@@ -114,14 +128,7 @@ std::vector<std::vector<qsizetype>> trailPointsKept(std::span<const TrailPath> t
     std::vector<std::vector<PlanePoint>> paths(trailCount);
     qsizetype fixedCount = 0;
     for (qsizetype t = 0; t < trailCount; ++t) {
-        const TrailPath& trail = trails[t];
-        const qsizetype size = qsizetype(trail.latLng.size());
-        for (qsizetype at = 0; at < size; ++at) {
-            if (at == 0 || at + 1 == size || trail.bands[at] != trail.bands[at - 1])
-                fixed[t].push_back(at);
-        }
-        if (qsizetype(fixed[t].size()) > trailRoom)
-            fixed[t] = {0, size - 1};
+        fixed[t] = endsAndBandChanges(trails[t], trailRoom);
         fixedCount += qsizetype(fixed[t].size());
     }
     // Too many radios for their bands: the trails' ends only, and no turn.
