@@ -41,14 +41,16 @@ constexpr std::array knownCauses = {
 
 } // namespace
 
-namespace {
+PgConnection::PgConnection(pg_conn* established)
+    : connection_(established) {
+    PQsetNoticeProcessor(
+        connection_, [](void*, const char*) {}, nullptr);
+}
 
 // The session's fixed settings around the given connection string. The
 // timeouts come before it, so that the string may set its own; the
 // string comes next (expand_dbname); what follows it wins.
-template <typename Connect>
-pg_conn* connectWithSettings(const QString& connectionString,
-                             std::chrono::milliseconds statementTimeout, Connect connect) {
+pg_conn* PgConnection::startConnecting(const QString& connectionString) {
     const QByteArray given = connectionString.toUtf8();
     const QByteArray options = "-c default_transaction_read_only=on -c statement_timeout=" +
                                QByteArray::number(qint64(statementTimeout.count()));
@@ -59,31 +61,7 @@ pg_conn* connectWithSettings(const QString& connectionString,
                               "client_encoding",  "application_name", nullptr};
     const char* values[] = {"10",   "10",      "5",    "3", given.constData(), options.constData(),
                             "UTF8", "coorpos", nullptr};
-    return connect(keywords, values, 1);
-}
-
-} // namespace
-
-PgConnection::PgConnection(const QString& connectionString,
-                           std::chrono::milliseconds statementTimeout) {
-    connection_ = connectWithSettings(connectionString, statementTimeout, PQconnectdbParams);
-    if (PQstatus(connection_) != CONNECTION_OK) {
-        const QString message = failureMessage(QString::fromUtf8(PQerrorMessage(connection_)));
-        PQfinish(connection_);
-        throw Error(message);
-    }
-    PQsetNoticeProcessor(
-        connection_, [](void*, const char*) {}, nullptr);
-}
-
-PgConnection::PgConnection(pg_conn* established)
-    : connection_(established) {
-    PQsetNoticeProcessor(
-        connection_, [](void*, const char*) {}, nullptr);
-}
-
-pg_conn* PgConnection::startConnecting(const QString& connectionString) {
-    return connectWithSettings(connectionString, defaultStatementTimeout, PQconnectStartParams);
+    return PQconnectStartParams(keywords, values, 1);
 }
 
 std::unique_ptr<PgConnection>

@@ -13,14 +13,9 @@
 // (statement_timeout), so a lock or a slow server cannot hold a reader.
 class PgConnection {
 public:
-    static constexpr std::chrono::milliseconds defaultStatementTimeout{30000};
+    static constexpr std::chrono::milliseconds statementTimeout{30000};
 
-    // The connection string is libpq's (keywords or a URI, several hosts
-    // allowed); passwords come from libpq's own files. Throws Error with a
-    // message naming the cause when the server cannot be reached or refuses.
-    explicit PgConnection(const QString& connectionString,
-                          std::chrono::milliseconds statementTimeout = defaultStatementTimeout);
-    // Takes a connection that PgConnector established.
+    // Takes a connection established by PgConnector or connectUnlessCancelled.
     explicit PgConnection(pg_conn* established);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
@@ -41,14 +36,16 @@ public:
     // The first value of a query that returns one.
     QByteArray value(const QString& sql);
 
-    // The same session made on this thread, given up (null) soon after
-    // `cancelled` is set: a server that takes the connection and never
-    // answers holds the caller only until it cancels, or for the string's
-    // connect_timeout. Throws Error as the constructor does.
+    // A session made on this thread, given up (null) soon after `cancelled`
+    // is set: a server that takes the connection and never answers holds
+    // the caller only until it cancels, or for the string's connect_timeout.
+    // The connection string is libpq's (keywords or a URI, several hosts
+    // allowed); passwords come from libpq's own files. Throws Error with a
+    // message naming the cause when the server cannot be reached or refuses.
     static std::unique_ptr<PgConnection> connectUnlessCancelled(const QString& connectionString,
                                                                 const std::atomic_bool& cancelled);
-    // Starts a connection with the same settings without waiting for it
-    // (PQconnectPoll goes on); null only when memory runs out.
+    // Starts a connection with the session's settings without waiting for
+    // it (PQconnectPoll goes on); null only when memory runs out.
     static pg_conn* startConnecting(const QString& connectionString);
     // The connect_timeout libpq took from the settings and the string, in
     // seconds; 0 waits without end, as libpq does. libpq leaves it to the

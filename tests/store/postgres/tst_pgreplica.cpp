@@ -63,6 +63,8 @@ private:
 
 namespace {
 
+const std::atomic_bool notCancelled = false;
+
 const QString reportColumns =
     QStringLiteral("map_coor(station_name, time, radio_short_id, ns, lat, ew, long, alt)");
 
@@ -684,7 +686,7 @@ void PgReplicaTest::badConnectionMessages() {
         .execute(QStringLiteral("CREATE ROLE password_users; CREATE ROLE desk_pw LOGIN "
                                 "PASSWORD 'right' IN ROLE password_users"));
     try {
-        PgConnection session(connection);
+        PgConnection::connectUnlessCancelled(connection, notCancelled);
         QFAIL("the connection succeeded");
     } catch (const Error& error) {
         QVERIFY2(error.message().startsWith(QStringLiteral("The ")), qPrintable(error.message()));
@@ -756,8 +758,8 @@ void PgReplicaTest::selectOnlyRoleIsEnough() {
     readWhole(replica);
     QCOMPARE(ids(replica.rows()), (QList<qint64>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
-    PgConnection superuser(database());
-    QVERIFY_THROWS_EXCEPTION(Error, superuser.exec(reports(1)));
+    const auto superuser = PgConnection::connectUnlessCancelled(database(), notCancelled);
+    QVERIFY_THROWS_EXCEPTION(Error, superuser->exec(reports(1)));
     QCOMPARE(PgSession(database()).integers(QStringLiteral("SELECT count(*) FROM map_coor"))[0], 9);
 }
 
