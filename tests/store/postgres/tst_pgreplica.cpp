@@ -195,8 +195,9 @@ void PgReplicaTest::refreshEqualsAFreshRead_data() {
 }
 
 // Whatever a writer commits, the second refresh at the latest shows the
-// table as a fresh read does; appended rows show at the first when the
-// table carries the writing transaction.
+// table as a fresh read does; when the table carries the writing
+// transaction, appended rows are fetched without reading it whole and show
+// at the first refresh after their read.
 void PgReplicaTest::refreshEqualsAFreshRead() {
     QFETCH(QString, change);
     QFETCH(bool, appendedOnly);
@@ -219,6 +220,10 @@ void PgReplicaTest::refreshEqualsAFreshRead() {
     if (exact && appendedOnly) {
         QVERIFY(!first.replaced);
         QCOMPARE(first.kept, 8u);
+        // A refresh waits a tenth of a second for its read: what a slower
+        // one fetched (many rows in a sanitizer's build) the next one takes.
+        replica.waitForBackgroundWork();
+        QVERIFY(!replica.refresh().replaced);
         QCOMPARE(allText(replica.rows()), allText(fresh.rows()));
     }
     replica.waitForBackgroundWork();
