@@ -213,11 +213,14 @@ void Tcoor_pos::FormCreate() {
         reportMapFileErrors();
         setDatePickersToNow();
         ui.initalize_map->start();
-        for (PgTableReplica* replica : serverReplicas_)
-            connect(replica, &PgTableReplica::connectAttemptEnded, this, [this] {
-                if (!serverTablesOpen_)
-                    openServerTables();
-            });
+        const auto openIfNot = [this] {
+            if (!serverTablesOpen_)
+                openServerTables();
+        };
+        for (PgTableReplica* replica : serverReplicas_) {
+            connect(replica, &PgTableReplica::connectAttemptEnded, this, openIfNot);
+            connect(replica, &PgTableReplica::wholeReadEnded, this, openIfNot);
+        }
         openServerTables();
         return;
     }
@@ -234,7 +237,8 @@ void Tcoor_pos::FormCreate() {
 
 // A server that does not answer at start is said once, then tried again
 // with growing rests while the window stays usable. A table whose
-// connection is being made calls this again once it is made or fails.
+// connection is being made, or whose read is held up on the server, calls
+// this again once it is made or read, or fails.
 void Tcoor_pos::openServerTables() {
     constexpr std::chrono::milliseconds firstRest{500}, longestRest{30000};
     try {
@@ -243,7 +247,7 @@ void Tcoor_pos::openServerTables() {
         serverRetryRest_ = {};
         serverTablesOpen_ = true;
     } catch (const Error& error) {
-        if (serverConnecting())
+        if (serverTablesOpening())
             return;
         if (serverRetryRest_.count() == 0)
             showPlainMessage(error.message());
@@ -252,9 +256,11 @@ void Tcoor_pos::openServerTables() {
     }
 }
 
-bool Tcoor_pos::serverConnecting() {
+bool Tcoor_pos::serverTablesOpening() {
     return std::any_of(serverReplicas_.cbegin(), serverReplicas_.cend(),
-                       [](const PgTableReplica* replica) { return replica->isConnecting(); });
+                       [](const PgTableReplica* replica) {
+                           return replica->isConnecting() || replica->isAwaitingWholeRead();
+                       });
 }
 
 void Tcoor_pos::readConfiguration() {

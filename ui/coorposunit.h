@@ -132,7 +132,7 @@ protected:
 private:
     void FormCreate();
     void openServerTables();
-    bool serverConnecting();
+    bool serverTablesOpening();
     void AppendPageLine(const QString& line);
     void BuildRadioTree();
     void ShowLastAllPointOnMap();

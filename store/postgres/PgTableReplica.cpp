@@ -70,19 +70,8 @@ void PgTableReplica::adoptConnection(std::unique_ptr<PgConnection> session) {
     unreachableMessage_.clear();
     nextAttempt_ = {};
     retryRest_ = {};
-    if (incremental_) {
+    if (incremental_)
         listen();
-        return;
-    }
-    // A table read whole is read on the window's thread: a lock on it (the
-    // writer changing its columns, say) or a slow server ends the read after
-    // two seconds, not the statements' thirty. A session lost meanwhile is
-    // found by the read.
-    try {
-        connection_->exec(
-            QStringLiteral("SET statement_timeout = %1").arg(wholeReadPatience.count()));
-    } catch (const Error&) {
-    }
 }
 
 // One text from the first failure until the server answers again, so that
@@ -120,14 +109,14 @@ template <typename Read> auto PgTableReplica::guarded(Read read) {
 TableReplica::Change PgTableReplica::refresh() {
     if (!open_) {
         open_ = true;
+        fetchThread_ = std::make_unique<PgFetchThread>([this] { fetchBeside(); });
         if (incremental_) {
-            fetchThread_ = std::make_unique<PgFetchThread>([this] { fetchBeside(); });
             poll_.start();
             listen();
         }
     }
     if (!incremental_)
-        return readWholeNow();
+        return readWholeBeside();
     if (loaded_)
         return {}; // the whole read replaces everything once adopted
     if (!loadError_.isEmpty()) {
@@ -140,9 +129,28 @@ TableReplica::Change PgTableReplica::refresh() {
     return takeFetched();
 }
 
-TableReplica::Change PgTableReplica::readWholeNow() {
-    std::optional<PgTableReader::Whole> whole = guarded(
-        [&](PgConnection& session) { return PgTableReader::readWhole(session, tableName()); });
+// A table read whole is read beside the window too: a lock on it (the
+// writer changing its columns, say) or a slow server leaves the rows held,
+// or none before the first read, until the refresh after the read ended.
+TableReplica::Change PgTableReplica::readWholeBeside() {
+    if (!awaitedRun_) {
+        connection(); // when there is none, one is made beside the window first
+        awaitedRun_ = fetchThread_->request();
+    }
+    if (!fetchThread_->waitFor(*awaitedRun_, fetchPatience)) {
+        if (!layout_)
+            throw Error(QStringLiteral("Reading the table %1…").arg(tableName()));
+        return {false, store_.rowCount(), 0, 0};
+    }
+    awaitedRun_.reset();
+    reportFetchFailure();
+    std::optional<PgTableReader::Whole> whole;
+    {
+        std::lock_guard lock(handOverMutex_);
+        whole = std::exchange(wholeFetched_, std::nullopt);
+    }
+    if (!whole) // the connection went before the read began; the next refresh finds out
+        return {false, store_.rowCount(), 0, 0};
     emit rowsAboutToChange();
     const quint32 before = store_.rowCount();
     store_ = std::move(whole->rows);
@@ -203,6 +211,10 @@ void PgTableReplica::fetchAhead() {
 // the connection the window made; a failure waits for the next refresh,
 // which reports it and connects again.
 void PgTableReplica::fetchBeside() {
+    if (!incremental_) {
+        readWholeOnFetchThread();
+        return;
+    }
     bool fetchedRows = false;
     bool wholeReadDue = false;
     {
@@ -224,6 +236,33 @@ void PgTableReplica::fetchBeside() {
     if (fetchedRows)
         QMetaObject::invokeMethod(
             this, [this] { emit rowsFetched(); }, Qt::QueuedConnection);
+}
+
+void PgTableReplica::readWholeOnFetchThread() {
+    {
+        std::lock_guard lock(readMutex_);
+        if (!connection_)
+            return;
+        std::optional<PgTableReader::Whole> whole;
+        std::optional<FetchFailure> failure;
+        try {
+            whole = PgTableReader::readWhole(*connection_, tableName());
+        } catch (const Error& error) {
+            failure = FetchFailure{error.message(), connection_->isBroken()};
+        }
+        std::lock_guard handOver(handOverMutex_);
+        fetchFailure_ = failure;
+        if (whole)
+            wholeFetched_ = std::move(whole);
+    }
+    // Said only of a read no refresh took: one that did has nothing to tell.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (awaitedRun_)
+                emit wholeReadEnded();
+        },
+        Qt::QueuedConnection);
 }
 
 void PgTableReplica::startLoadIfDue() {
@@ -352,6 +391,8 @@ void PgTableReplica::close() {
     layout_.reset();
     store_ = ColumnStore();
     fetched_ = ColumnStore();
+    wholeFetched_.reset();
+    awaitedRun_.reset();
     index_.clear();
     timeIndex_ = RadioTimeIndex();
     mark_ = {};

@@ -38,7 +38,9 @@ class PgConnector;
 // first read after it catches up from where the last one stopped. The
 // window's thread never waits on a connect either: a refresh that needs a
 // connection starts one beside and says so by throwing; the whole read
-// hands over the session it made.
+// hands over the session it made. A table read whole at each refresh (the
+// small ones) is read on the fetch thread too, and a read its refresh did
+// not wait for is taken by a refresh after wholeReadEnded.
 class PgTableReplica : public TableReplica {
     Q_OBJECT
 public:
@@ -79,6 +81,9 @@ public:
     const QDateTime& unreachableSince() const { return unreachableSince_; }
     // A connection is being made; connectAttemptEnded follows.
     bool isConnecting() const { return connector_ != nullptr; }
+    // A table read whole was asked for by a refresh that did not wait for it
+    // to end; wholeReadEnded follows.
+    bool isAwaitingWholeRead() const { return awaitedRun_.has_value(); }
 
 signals:
     // A connection was made or failed: a refresh now gets its rows or the
@@ -87,6 +92,9 @@ signals:
     // Rows committed since the last refresh were fetched ahead: a refresh
     // shows them.
     void rowsFetched();
+    // A table read whole beside the window, which its refresh did not wait
+    // for, was read or failed: a refresh takes its rows or says why.
+    void wholeReadEnded();
 
 private:
     PgConnection& connection();
@@ -104,9 +112,10 @@ private:
     quint32 fetchWith(PgConnection& session); // the rows fetched
     void fetchAhead();
     void fetchBeside();
+    void readWholeOnFetchThread();
     void startLoadIfDue();
     Change takeFetched();
-    Change readWholeNow();
+    Change readWholeBeside();
     void startLoad();
     void finishLoad(quint64 generation);
     void stopLoad();
@@ -126,9 +135,6 @@ private:
     // How long a refresh waits for its fetch: one takes a few milliseconds
     // on a server that answers.
     static constexpr std::chrono::milliseconds fetchPatience{100};
-    // How long a table read whole on the window's thread may take, a lock's
-    // wait or a slow server's included: one takes milliseconds.
-    static constexpr std::chrono::milliseconds wholeReadPatience{2000};
     std::unique_ptr<PgConnection> connection_;
     std::unique_ptr<PgConnector> connector_;
     QDateTime unreachableSince_;
@@ -151,11 +157,13 @@ private:
     // Held only to hand over the rows fetched and the last fetch's failure.
     std::mutex handOverMutex_;
     ColumnStore fetched_; // committed since the last refresh, read ahead
+    std::optional<PgTableReader::Whole> wholeFetched_; // a table read whole
     std::optional<FetchFailure> fetchFailure_;
     EqualityIndex index_;
     RadioTimeIndex timeIndex_;
     // Set by whichever thread finds it; read by the window without the lock.
     std::atomic_bool wholeReadDue_ = true;
+    std::optional<std::uint64_t> awaitedRun_; // of the fetch thread, reading a table whole
 
     std::unique_ptr<PgFetchThread> fetchThread_;
     std::unique_ptr<PgTableLoad> load_;

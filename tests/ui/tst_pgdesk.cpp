@@ -25,12 +25,21 @@ private slots:
     void readsTheFourTablesFromTheServer();
     void serverDownAtStart();
     void silentServerLeavesTheWindowTurning();
+    void lockedTableAtStartLeavesTheWindowTurning();
 
 private:
     std::unique_ptr<PgCluster> server_;
 };
 
-namespace {} // namespace
+namespace {
+
+void writeIni(const QString& connectionString) {
+    QFile ini(iniBesideExecutable());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(("[General]\nDatabase=" + connectionString + "\n").toUtf8());
+}
+
+} // namespace
 
 void PgDeskTest::initTestCase() {
     server_ = std::make_unique<PgCluster>();
@@ -53,10 +62,7 @@ void PgDeskTest::cleanup() {
 // and no database file is made in the working folder.
 void PgDeskTest::readsTheFourTablesFromTheServer() {
     WorkingDirectory cwd;
-    QFile ini(iniBesideExecutable());
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[General]\nDatabase=" + server_->connectionString().toUtf8() + "\n");
-    ini.close();
+    writeIni(server_->connectionString());
     MessageBoxWatcher boxes;
     Tcoor_pos window;
     QVERIFY(boxes.boxes().isEmpty());
@@ -79,10 +85,7 @@ void PgDeskTest::readsTheFourTablesFromTheServer() {
 // and reads the tables once the server answers.
 void PgDeskTest::serverDownAtStart() {
     WorkingDirectory cwd;
-    QFile ini(iniBesideExecutable());
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[General]\nDatabase=" + server_->connectionString().toUtf8() + "\n");
-    ini.close();
+    writeIni(server_->connectionString());
     server_->stop();
     MessageBoxWatcher boxes;
     Tcoor_pos window;
@@ -102,10 +105,7 @@ void PgDeskTest::serverDownAtStart() {
 void PgDeskTest::silentServerLeavesTheWindowTurning() {
     const SilentServer silent;
     WorkingDirectory cwd;
-    QFile ini(iniBesideExecutable());
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(("[General]\nDatabase=" + silent.connectionString() + "\n").toUtf8());
-    ini.close();
+    writeIni(silent.connectionString());
     MessageBoxWatcher boxes;
     int turnsBeforeTheMessage = 0;
     QTimer turn;
@@ -121,6 +121,31 @@ void PgDeskTest::silentServerLeavesTheWindowTurning() {
              qPrintable(boxes.boxes().first().text));
     QTest::qWait(2500);
     QCOMPARE(boxes.boxes().size(), 1);
+}
+
+// A table locked on the server at start (the writer changing its columns,
+// say): the window keeps turning without a message while it waits, and
+// builds the radio tree once the lock goes.
+void PgDeskTest::lockedTableAtStartLeavesTheWindowTurning() {
+    WorkingDirectory cwd;
+    writeIni(server_->connectionString());
+    PgSession locker(server_->connectionString());
+    locker.exec(QStringLiteral("BEGIN; LOCK TABLE project_members IN ACCESS EXCLUSIVE MODE"));
+    MessageBoxWatcher boxes;
+    int turns = 0;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, this, [&] { ++turns; });
+    turn.start(0);
+    Tcoor_pos window;
+    QTest::qWait(2500);
+    QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
+    QCOMPARE(window.controls().JvTreeView1->topLevelItem(0)->childCount(), 0);
+    locker.exec(QStringLiteral("COMMIT"));
+    // The tree is built again: its root is another item.
+    const auto projects = [&] { return window.controls().JvTreeView1->topLevelItem(0); };
+    QTRY_COMPARE_WITH_TIMEOUT(projects()->childCount(), 1, 10000);
+    QCOMPARE(projects()->child(0)->child(0)->text(0), QStringLiteral("12-Ann Lee"));
+    QVERIFY(boxes.boxes().isEmpty());
 }
 
 QTEST_MAIN(PgDeskTest)

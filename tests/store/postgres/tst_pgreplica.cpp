@@ -42,7 +42,7 @@ private slots:
     void closingStopsAHeldFetch();
     void cancellingStopsAHeldLoad();
     void cancellingStopsAConnectingLoad();
-    void lockedSmallTableIsGivenUpSoon();
+    void lockedSmallTableIsReadBeside();
     void standbyShowsAppendsOnce();
     void serverStoppedAndStarted();
     void promotedStandbyIsPickedUp();
@@ -109,6 +109,19 @@ void readSmallTable(PgTableReplica& replica) {
     QSignalSpy ended(&replica, &PgTableReplica::connectAttemptEnded);
     QVERIFY_THROWS_EXCEPTION(Error, replica.refresh());
     QVERIFY(ended.wait(10000));
+}
+
+// A refresh of a table read whole that waits for the read beside the window
+// (a busy machine may take longer than the refresh waits).
+TableReplica::Change refreshOnceRead(PgTableReplica& replica) {
+    try {
+        return replica.refresh();
+    } catch (const Error&) {
+        if (!replica.isAwaitingWholeRead())
+            throw;
+    }
+    replica.waitForBackgroundWork();
+    return replica.refresh();
 }
 
 // The first read, then a refresh after it.
@@ -312,7 +325,7 @@ void PgReplicaTest::columnTypes() {
     PgTableReplica replica(database(), QStringLiteral("typed"));
     replica.setIncrementalRefresh(false);
     readSmallTable(replica);
-    replica.refresh();
+    refreshOnceRead(replica);
     const ColumnStore& rows = replica.rows();
     QCOMPARE(rows.rowCount(), 1u);
     QCOMPARE(int(rows.info(0).kind), kind);
@@ -338,9 +351,9 @@ void PgReplicaTest::missingTableSaysSo() {
     PgTableReplica replica(database(), QStringLiteral("absent"));
     replica.setIncrementalRefresh(false);
     readSmallTable(replica);
-    QVERIFY_THROWS_EXCEPTION(Error, replica.refresh());
     try {
-        replica.refresh();
+        refreshOnceRead(replica);
+        QFAIL("read a missing table");
     } catch (const Error& error) {
         QCOMPARE(error.message(), QStringLiteral("no such table: absent"));
     }
@@ -549,21 +562,37 @@ void PgReplicaTest::cancellingStopsAConnectingLoad() {
     QCOMPARE(outcome.error, QString());
 }
 
-// A table read whole is read on the window's thread: a lock on it ends the
-// read soon, with the server's message, and the next refresh reads it.
-void PgReplicaTest::lockedSmallTableIsGivenUpSoon() {
+// A table read whole is read beside the window: a lock on it holds no
+// refresh (the lock is still held when each returns). Before the first read
+// the refresh says the table is being read; later the rows held stay. The
+// refresh after the read ended shows what it read.
+void PgReplicaTest::lockedSmallTableIsReadBeside() {
     PgTableReplica replica(database(), QStringLiteral("projects"));
     replica.setIncrementalRefresh(false);
     readSmallTable(replica);
-    const auto locker = lockUntilCommit(database(), QStringLiteral("projects"));
+    QSignalSpy ended(&replica, &PgTableReplica::wholeReadEnded);
+    auto locker = lockUntilCommit(database(), QStringLiteral("projects"));
     try {
         replica.refresh();
         QFAIL("read through a lock");
     } catch (const Error& error) {
-        QVERIFY2(error.message().contains(u"statement timeout"), qPrintable(error.message()));
+        QCOMPARE(error.message(), QStringLiteral("Reading the table projects…"));
     }
+    QVERIFY(replica.isAwaitingWholeRead());
     QCOMPARE(locker->execute(QStringLiteral("COMMIT")), QString());
+    QVERIFY(ended.wait(10000));
     QVERIFY(replica.refresh().replaced);
+    QVERIFY(!replica.isAwaitingWholeRead());
+    const quint32 read = replica.rows().rowCount();
+
+    PgSession(database()).exec(QStringLiteral("INSERT INTO projects VALUES (7, 'East')"));
+    locker = lockUntilCommit(database(), QStringLiteral("projects"));
+    QVERIFY(!replica.refresh().any());
+    QCOMPARE(replica.rows().rowCount(), read);
+    QCOMPARE(locker->execute(QStringLiteral("COMMIT")), QString());
+    QVERIFY(ended.wait(10000));
+    QVERIFY(replica.refresh().replaced);
+    QCOMPARE(replica.rows().rowCount(), read + 1);
 }
 
 void PgReplicaTest::standbyShowsAppendsOnce() {
