@@ -11,10 +11,6 @@ constexpr std::size_t maxCodes = std::size_t(std::numeric_limits<quint16>::max()
 // Past this many distinct values a dictionary must also save room to stay.
 constexpr std::size_t smallDictionary = 4096;
 
-std::string_view viewOf(QByteArrayView text) {
-    return std::string_view(text.data(), std::size_t(text.size()));
-}
-
 void appendTo(std::vector<char>& bytes, std::vector<quint32>& ends, QByteArrayView text) {
     const std::size_t end = bytes.size() + std::size_t(text.size());
     if (end > std::numeric_limits<quint32>::max())
@@ -124,9 +120,9 @@ void TextColumn::appendCoded(QByteArrayView text) {
         codes_.push_back(lastCode_);
         return;
     }
-    const auto found = codeOf_.find(viewOf(text));
-    if (found != codeOf_.end()) {
-        lastCode_ = found->second;
+    const auto found = codeOf_.constFind(text);
+    if (found != codeOf_.cend()) {
+        lastCode_ = *found;
         codes_.push_back(lastCode_);
         return;
     }
@@ -138,27 +134,27 @@ void TextColumn::appendCoded(QByteArrayView text) {
     }
     dictionary_.push_back(text.toByteArray());
     lastCode_ = quint16(distinct);
-    codeOf_.emplace(viewOf(dictionary_.back()), lastCode_);
+    codeOf_.emplace(QByteArrayView(dictionary_.back()), lastCode_);
     codes_.push_back(lastCode_);
 }
 
 bool TextColumn::joinCodes(const TextColumn& other) {
     std::size_t added = 0;
     for (const QByteArray& text : other.dictionary_)
-        added += codeOf_.contains(viewOf(text)) ? 0 : 1;
+        added += codeOf_.contains(text) ? 0 : 1;
     if (dictionary_.size() + added > maxCodes)
         return false;
     std::vector<quint16> codeMap;
     codeMap.reserve(other.dictionary_.size());
     for (const QByteArray& text : other.dictionary_) {
-        const auto found = codeOf_.find(viewOf(text));
-        if (found != codeOf_.end()) {
-            codeMap.push_back(found->second);
+        const auto found = codeOf_.constFind(text);
+        if (found != codeOf_.cend()) {
+            codeMap.push_back(*found);
             continue;
         }
         dictionary_.push_back(text);
         codeMap.push_back(quint16(dictionary_.size() - 1));
-        codeOf_.emplace(viewOf(dictionary_.back()), codeMap.back());
+        codeOf_.emplace(QByteArrayView(dictionary_.back()), codeMap.back());
     }
     // Grown by doubling, not to the exact sum: see append.
     for (const quint16 code : other.codes_)

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <QHash>
+
 #include <deque>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // A column of UTF-8 texts. While it holds few distinct values (station names,
@@ -34,7 +34,7 @@ private:
     bool coded_ = true;
     std::vector<quint16> codes_;
     std::deque<QByteArray> dictionary_; // never moves its texts, which codeOf_ views
-    std::unordered_map<std::string_view, quint16> codeOf_;
+    QHash<QByteArrayView, quint16> codeOf_;
     quint16 lastCode_ = 0;
     quint32 reservedRows_ = 0;
 
