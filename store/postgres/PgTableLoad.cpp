@@ -48,13 +48,8 @@ void PgTableLoad::run(const QString& connectionString, const QString& tableName,
         // A cancel that came before the session could not stop a statement.
         if (connection && !cancel_)
             outcome_.whole = PgTableReader::readWhole(*connection, tableName, &cancel_, progress);
-        if (outcome_.whole && !indexedColumn.isEmpty()) {
-            const int column = outcome_.whole->rows.columnIndex(indexedColumn);
-            if (column >= 0 && outcome_.whole->rows.info(column).kind == ColumnKind::Integer)
-                outcome_.index.build(outcome_.whole->rows, column);
-        }
         if (outcome_.whole)
-            outcome_.timeIndex.extend(outcome_.whole->rows);
+            buildIndexes(outcome_.whole->rows, indexedColumn);
     } catch (const Error& error) {
         outcome_.whole.reset();
         outcome_.error = error.message();
@@ -66,4 +61,16 @@ void PgTableLoad::run(const QString& connectionString, const QString& tableName,
     if (outcome_.whole)
         outcome_.session = std::move(connection);
     done_();
+}
+
+// The server has sent everything by now: each radio's times are indexed on
+// a thread of their own while the radio column is.
+void PgTableLoad::buildIndexes(const ColumnStore& rows, const QString& indexedColumn) {
+    const std::jthread times([&] {
+        lowerWorkerPriority();
+        outcome_.timeIndex.extend(rows);
+    });
+    const int column = indexedColumn.isEmpty() ? -1 : rows.columnIndex(indexedColumn);
+    if (column >= 0 && rows.info(column).kind == ColumnKind::Integer)
+        outcome_.index.build(rows, column);
 }

@@ -46,6 +46,7 @@ public:
 private:
     void run(const QString& connectionString, const QString& tableName,
              const QString& indexedColumn, const PgTableReader::Progress& progress);
+    void buildIndexes(const ColumnStore& rows, const QString& indexedColumn);
 
     std::atomic_bool cancel_ = false;
     std::mutex readingMutex_;
