@@ -36,7 +36,10 @@ PgTableLoad::Outcome PgTableLoad::take() {
 
 void PgTableLoad::run(const QString& connectionString, const QString& tableName,
                       const QString& indexedColumn, const PgTableReader::Progress& progress) {
-    lowerWorkerPriority();
+    // The read runs at the window's priority to keep the server's pace:
+    // lowered, it got a tenth of a core whenever the system put it on the
+    // core of a server on the same machine, and the read took half as long
+    // again. It waits on the server as much as it works.
     const auto setReading = [this](PgConnection* session) {
         std::lock_guard lock(readingMutex_);
         reading_ = session;
