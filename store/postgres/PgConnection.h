@@ -15,7 +15,7 @@ class PgConnection {
 public:
     static constexpr std::chrono::milliseconds statementTimeout{30000};
 
-    // Takes a connection established by PgConnector or connectUnlessCancelled.
+    // Takes a connection established by connectUnlessCancelled.
     explicit PgConnection(pg_conn* established);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
@@ -44,13 +44,6 @@ public:
     // message naming the cause when the server cannot be reached or refuses.
     static std::unique_ptr<PgConnection> connectUnlessCancelled(const QString& connectionString,
                                                                 const std::atomic_bool& cancelled);
-    // Starts a connection with the session's settings without waiting for
-    // it (PQconnectPoll goes on); null only when memory runs out.
-    static pg_conn* startConnecting(const QString& connectionString);
-    // The connect_timeout libpq took from the settings and the string, in
-    // seconds; 0 waits without end, as libpq does. libpq leaves it to the
-    // caller of PQconnectPoll.
-    static int connectTimeoutSeconds(pg_conn* connection);
     // The server and database a connection string names, for the window's
     // title: never its password. Empty when the string does not parse.
     static QString describe(const QString& connectionString);
@@ -58,6 +51,13 @@ public:
     static QString failureMessage(const QString& libpqMessage);
 
 private:
+    // Starts a connection with the session's settings without waiting for
+    // it (PQconnectPoll goes on); null only when memory runs out.
+    static pg_conn* startConnecting(const QString& connectionString);
+    // The connect_timeout libpq took from the settings and the string, in
+    // seconds; 0 waits without end, as libpq does. libpq leaves it to the
+    // caller of PQconnectPoll.
+    static int connectTimeoutSeconds(pg_conn* connection);
     PgResult check(PgResult result);
 
     pg_conn* connection_ = nullptr;

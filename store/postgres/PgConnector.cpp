@@ -1,89 +1,71 @@
 #include "store/postgres/PgConnector.h"
 
+#include "app/Error.h"
 #include "store/postgres/PgConnection.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+struct PgConnector::Attempt {
+    std::atomic_bool cancelled = false;
+    // Both below are the thread's until it reports, then the connector's;
+    // a session made after the connector went is closed at once.
+    std::mutex mutex;
+    std::unique_ptr<PgConnection> session;
+    QString failure;
+};
 
 PgConnector::PgConnector(const QString& connectionString, QObject* parent)
     : QObject(parent)
-    , connection_(PgConnection::startConnecting(connectionString)) {
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this,
-            [this] { fail(QStringLiteral("timeout expired")); });
-    // Heard only once the caller has connected to finished().
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!connection_ || PQstatus(connection_) == CONNECTION_BAD) {
-                fail(connection_ ? QString::fromUtf8(PQerrorMessage(connection_))
-                                 : QStringLiteral("out of memory"));
+    , attempt_(std::make_shared<Attempt>()) {
+    // The report is queued to the window's thread, where the connector is
+    // looked for: heard only once the caller has connected to finished(),
+    // and not at all when the connector went first.
+    std::thread([attempt = attempt_, connectionString, connector = QPointer(this)] {
+        std::unique_ptr<PgConnection> session;
+        QString failure;
+        try {
+            session = PgConnection::connectUnlessCancelled(connectionString, attempt->cancelled);
+        } catch (const Error& error) {
+            failure = error.message();
+        }
+        {
+            const std::lock_guard lock(attempt->mutex);
+            if (attempt->cancelled)
                 return;
-            }
-            if (const int seconds = PgConnection::connectTimeoutSeconds(connection_); seconds > 0)
-                deadline_.start(seconds * 1000);
-            // As libpq asks: first wait until the socket can be written.
-            watch(PGRES_POLLING_WRITING);
-        },
-        Qt::QueuedConnection);
+            attempt->session = std::move(session);
+            attempt->failure = failure;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [attempt, connector] {
+                if (connector)
+                    connector->finish(*attempt);
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 PgConnector::~PgConnector() {
-    notifier_.reset();
-    PQfinish(connection_);
+    const std::lock_guard lock(attempt_->mutex);
+    attempt_->cancelled = true;
+    attempt_->session.reset();
 }
 
 std::unique_ptr<PgConnection> PgConnector::take() {
-    if (!succeeded_ || !connection_)
-        return nullptr;
-    return std::make_unique<PgConnection>(std::exchange(connection_, nullptr));
+    return std::move(session_);
 }
 
-void PgConnector::poll() {
-    switch (PQconnectPoll(connection_)) {
-    case PGRES_POLLING_OK:
-        succeeded_ = true;
-        finish();
-        return;
-    case PGRES_POLLING_FAILED:
-        fail(QString::fromUtf8(PQerrorMessage(connection_)));
-        return;
-    case PGRES_POLLING_READING:
-        watch(PGRES_POLLING_READING);
-        return;
-    default:
-        watch(PGRES_POLLING_WRITING);
-        return;
+void PgConnector::finish(Attempt& attempt) {
+    {
+        const std::lock_guard lock(attempt.mutex);
+        session_ = std::move(attempt.session);
+        failure_ = attempt.failure;
     }
-}
-
-// The socket may change between polls (the next host of several, a retry
-// without TLS), so the notifier follows it.
-void PgConnector::watch(PostgresPollingStatusType direction) {
-    const qintptr socket = PQsocket(connection_);
-    const QSocketNotifier::Type type =
-        direction == PGRES_POLLING_READING ? QSocketNotifier::Read : QSocketNotifier::Write;
-    if (notifier_ && notifier_->socket() == socket && notifier_->type() == type) {
-        notifier_->setEnabled(true);
-        return;
-    }
-    if (notifier_) {
-        // It may be the sender of the poll running now.
-        notifier_->setEnabled(false);
-        notifier_.release()->deleteLater();
-    }
-    notifier_ = std::make_unique<QSocketNotifier>(socket, type);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &PgConnector::poll);
-}
-
-void PgConnector::fail(const QString& libpqMessage) {
-    failure_ = PgConnection::failureMessage(libpqMessage);
-    PQfinish(std::exchange(connection_, nullptr));
-    finish();
-}
-
-void PgConnector::finish() {
-    deadline_.stop();
-    if (notifier_) {
-        notifier_->setEnabled(false);
-        notifier_.release()->deleteLater();
-    }
+    succeeded_ = session_ != nullptr;
     emit finished();
 }

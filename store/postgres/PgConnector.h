@@ -1,21 +1,18 @@
 #pragma once
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <QString>
-#include <QTimer>
-
-#include <libpq-fe.h>
 
 #include <memory>
 
 class PgConnection;
 
-// One connection made without waiting for it: libpq's non-blocking connect,
-// driven by the event loop, so that a server that never answers holds up
-// nothing. The connection string's connect_timeout (10 s unless it says
-// otherwise) bounds the whole attempt, which libpq leaves to its caller
-// here. Only the host name's lookup, done inside libpq, may still wait.
+// One connection made beside the window: PgConnection::connectUnlessCancelled
+// on a thread of its own, so that neither a server that never answers nor
+// the host name's lookup (which libpq does without a way to wait on it)
+// holds up the window. The connection string's connect_timeout (10 s unless
+// it says otherwise) bounds the attempt; one whose connector goes first is
+// cancelled and ends by itself.
 class PgConnector : public QObject {
     Q_OBJECT
 public:
@@ -35,14 +32,11 @@ signals:
     void finished();
 
 private:
-    void poll();
-    void watch(PostgresPollingStatusType direction);
-    void fail(const QString& libpqMessage);
-    void finish();
+    struct Attempt;
+    void finish(Attempt& attempt);
 
-    pg_conn* connection_ = nullptr;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    QTimer deadline_;
+    std::shared_ptr<Attempt> attempt_; // shared with its thread
     bool succeeded_ = false;
     QString failure_;
+    std::unique_ptr<PgConnection> session_;
 };
