@@ -95,17 +95,6 @@ Error PgTableReplica::connectionLost(const QString& cause) {
     return unreachable(cause);
 }
 
-template <typename Read> auto PgTableReplica::guarded(Read read) {
-    PgConnection& session = connection();
-    try {
-        return read(session);
-    } catch (const Error& error) {
-        if (!session.isBroken())
-            throw;
-        throw connectionLost(error.message());
-    }
-}
-
 TableReplica::Change PgTableReplica::refresh() {
     if (!open_) {
         open_ = true;

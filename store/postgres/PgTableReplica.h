@@ -104,9 +104,6 @@ private:
     // Drops the lost connection; the error says since when the server is
     // unreachable.
     Error connectionLost(const QString& cause);
-    // Runs a read on the connection; a lost connection is dropped, and the
-    // error then says since when the server is unreachable.
-    template <typename Read> auto guarded(Read read);
     void fetch();
     void reportFetchFailure();
     quint32 fetchWith(PgConnection& session); // the rows fetched
