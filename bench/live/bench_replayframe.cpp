@@ -216,7 +216,7 @@ void measureFrames(Tcoor_pos& window, int frames) {
                          "GMap2.fromContainer(document.getElementById('Canvas')).getOverlays()"
                          ".filter(function (o) { return o instanceof GReplayTrails; })"
                          ".reduce(function (n, t) { return n + t.runs_.reduce(function (r, runs) {"
-                         " return r + runs.length; }, 0); }, 0)"))
+                         " return r + runs.lengths.length; }, 0); }, 0)"))
             .toInt();
     std::printf(
         "   %d frames; the last shows %d marker icons, %d trail runs drawn (a band of a radio)\n",
