@@ -145,8 +145,8 @@ void appendTrail(QString& command, const QList<ReplayTrailPoint>& trail) {
 
 } // namespace
 
-QString replayFrame(const QList<ReplayRadio>& radios) {
-    QString command = QStringLiteral("GoogleMap.ReplayFrame([");
+QString replayFrameJson(const QList<ReplayRadio>& radios) {
+    QString command = QStringLiteral("[");
     qsizetype points = 0;
     for (const ReplayRadio& radio : radios)
         points += radio.trail.size();
@@ -163,7 +163,7 @@ QString replayFrame(const QList<ReplayRadio>& radios) {
         appendTrail(command, radio.trail);
         command += QLatin1Char(']');
     }
-    return command + QStringLiteral("]);");
+    return command + QLatin1Char(']');
 }
 
 QString replayEnd() {
@@ -193,6 +193,9 @@ QString scriptStringContent(const QString& text) {
         case u'\r':
             escaped += QLatin1String("\\r");
             break;
+        case u'\t':
+            escaped += QLatin1String("\\t");
+            break;
         case 0x2028:
             escaped += QLatin1String("\\u2028");
             break;
@@ -200,7 +203,10 @@ QString scriptStringContent(const QString& text) {
             escaped += QLatin1String("\\u2029");
             break;
         default:
-            escaped += c;
+            if (c.unicode() < 0x20)
+                escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                escaped += c;
         }
     }
     return escaped;

@@ -69,15 +69,18 @@ struct ReplayRadio {
     QList<ReplayTrailPoint> trail; // oldest first
 };
 QString replayStart();
-QString replayFrame(const QList<ReplayRadio>& radios);
+// The frame as JSON text, [[radio, lat, lng, title, age, stale, info, trail],
+// ...]: the page parses it (TWebBrowser::sendReplayFrame), where a command
+// of the same data would have to be compiled.
+QString replayFrameJson(const QList<ReplayRadio>& radios);
 QString replayEnd();
 
 // The marker's information bubble. Field values are HTML-escaped, so they
 // show literally and never become markup.
 QString infoWindowHtml(const QString& radioId, const QString& station, const QString& time);
 
-// Text made safe inside a double-quoted script string literal: the one escape
-// for everything the program writes into script.
+// Text made safe inside a double-quoted script string literal, and a JSON
+// string: the one escape for everything the program writes into script.
 QString scriptStringContent(const QString& text);
 // The text as a double-quoted script string literal.
 QString scriptStringLiteral(const QString& text);

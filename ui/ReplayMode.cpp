@@ -1,6 +1,7 @@
 #include "ui/ReplayMode.h"
 
 #include "app/Application.h"
+#include "app/Messages.h"
 #include "map/ScriptCommands.h"
 #include "map/browser/TApplicationWrapper.h"
 #include "map/browser/TWebBrowser.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -49,6 +51,8 @@ ReplayMode::ReplayMode(CoorPosLayout& ui, TableCursor& positions, const RadioTre
             [this](ReplayBar::Range range) { chooseRange(int(range)); });
     connect(ui_.WebBrowser1->external(), &TApplicationWrapper::markerClicked, this,
             &ReplayMode::followMarkerAt);
+    connect(ui_.WebBrowser1->external(), &TApplicationWrapper::replayFrameAnswered, this,
+            &ReplayMode::frameAnswered);
     connect(&positions_, &TableCursor::rowsRead, this, &ReplayMode::indexReadRows);
     bar->setNextReport([this](const QDateTime& after) -> std::optional<QDateTime> {
         const QList<qint32> radios = tickedRadios();
@@ -83,6 +87,7 @@ void ReplayMode::close() {
         return;
     active_ = false;
     frameWaiting_->stop();
+    frameOwed_ = false;
     ui_.ReplayBar1->setPlaying(false);
     ui_.ReplayBar1->hide();
     view_.reset();
@@ -116,14 +121,19 @@ void ReplayMode::showUnreadableTimes() {
 void ReplayMode::showFrame() {
     if (!active_ || !view_)
         return;
+    if (frameInFlight_ && frameSent_.elapsed() < frameAnswerWaitMs) {
+        frameOwed_ = true;
+        return;
+    }
     const bool ran = run_.run([this] {
         // Ages and staleness against the replay's time, as a clock then read.
         const MarkerLabels labels{tree_.memberNames(), replayTime(), staleMinutes_};
         const QList<qint32> radios = tickedRadios();
         showUnreadableTimes();
         try {
-            ui_.WebBrowser1->runScriptCommand(view_->frameCommand(
+            frameInFlight_ = ui_.WebBrowser1->sendReplayFrame(view_->frameJson(
                 radios, labels, ui_.ReplayBar1->trailMinutes(), ui_.ReplayBar1->interpolates()));
+            frameSent_.start();
             moveGridTo(view_->newestRowAt(followed_ ? QList{*followed_} : radios,
                                           toDateTimeValue(labels.now)));
         } catch (...) {
@@ -133,6 +143,19 @@ void ReplayMode::showFrame() {
     });
     if (!ran)
         frameWaiting_->start();
+}
+
+void ReplayMode::frameAnswered(const QString& error) {
+    frameInFlight_ = false;
+    if (!active_)
+        return;
+    if (!error.isEmpty()) {
+        frameOwed_ = false;
+        ui_.ReplayBar1->setPlaying(false);
+        showErrorReport(error);
+    } else if (std::exchange(frameOwed_, false)) {
+        showFrame();
+    }
 }
 
 void ReplayMode::chooseRange(int range) {

@@ -3,6 +3,7 @@
 #include "store/TableReplica.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -38,6 +39,7 @@ public:
 private:
     void indexReadRows(const TableReplica::Change& change);
     void showUnreadableTimes();
+    void frameAnswered(const QString& error);
     void chooseRange(int range);
     void followMarkerAt(double lat, double lng);
     void moveGridTo(std::optional<quint32> row);
@@ -53,6 +55,14 @@ private:
     // A frame asked for while another run held the map: shown once it ends,
     // so the map never stays at an earlier time than the bar.
     QTimer* frameWaiting_;
+    // One frame on its way to the page at a time: moves meanwhile are owed
+    // one frame, of the bar's time once the page has run the one before. A
+    // frame the page never answers (it was reloaded) holds the next ones
+    // for frameAnswerWaitMs at most.
+    static constexpr int frameAnswerWaitMs = 1000;
+    bool frameInFlight_ = false;
+    bool frameOwed_ = false;
+    QElapsedTimer frameSent_;
     std::optional<qint32> followed_;
     // The grid as live left it.
     QString liveFilter_;

@@ -221,6 +221,10 @@ function TGoogleMap() {
     // shown, the trail as lat, lng, band of age (0 the newest), oldest first.
     // Radios not listed go.
     this.ReplayFrame = function (radios) {
+        // A frame sent before the replay ended may come after it.
+        if (!replay) {
+            return;
+        }
         var shown = {};
         var trails = [];
         radios.forEach(function (radio) {

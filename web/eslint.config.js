@@ -51,7 +51,7 @@ module.exports = [
     },
     {
         files: ["externalshim.js"],
-        languageOptions: { globals: { qt: "readonly", QWebChannel: "readonly" } }
+        languageOptions: { globals: { qt: "readonly", QWebChannel: "readonly", GoogleMap: "readonly" } }
     },
     {
         files: ["eslint.config.js", "test/**/*.js"],

@@ -86,9 +86,9 @@ QString paintScript(PaintMark how, const QString& mark) {
 }
 
 // Moves the slider and returns once the page has painted after it, with the
-// time the move itself took (the frame built, sent and run). The page says
-// it has painted by its title, so no polling (bench::waitUntilPainted asks
-// every 10 ms) adds to the time.
+// time the move itself took on the window's thread (the frame built and
+// handed to the web channel). The page says it has painted by its title, so
+// no polling (bench::waitUntilPainted asks every 10 ms) adds to the time.
 std::pair<double, double> moveAndWaitForPaint(TWebBrowser& browser, QSlider& slider, int value,
                                               PaintMark how, MarkedFrom from) {
     static int paints = 0;
@@ -232,8 +232,8 @@ void measureFrames(Tcoor_pos& window, int frames) {
         printMs(names[way][0], percentile(paintedMs[way], 0.5), targetMs);
         printMs(names[way][1], percentile(paintedMs[way], 0.95), targetMs);
     }
-    printMs("   of which the frame sent and run, p50", percentile(sentMs, 0.5), targetMs);
-    printMs("   of which the frame sent and run, p95", percentile(sentMs, 0.95), targetMs);
+    printMs("   of which the window built and sent it, p50", percentile(sentMs, 0.5), targetMs);
+    printMs("   of which the window built and sent it, p95", percentile(sentMs, 0.95), targetMs);
     std::vector<double> pageMs;
     for (const QVariant& ms :
          bench::evaluate(browser, QStringLiteral("replayFrameMs.slice(5, 5 + %1)").arg(frames))
@@ -261,7 +261,7 @@ void measureCommands(Tcoor_pos& window, int frames, int trailMinutes) {
         const MarkerLabels labels{{}, QDateTime(wall.date(), wall.time()), 10};
         QElapsedTimer built;
         built.start();
-        characters += view.frameCommand(radios, labels, trailMinutes).size();
+        characters += view.frameJson(radios, labels, trailMinutes).size();
         builtMs.push_back(built.nsecsElapsed() / 1e6);
     }
     std::printf("   300 radios' frame command, %lld characters on average\n", characters / frames);

@@ -32,3 +32,7 @@ void TApplicationWrapper::DoMarkerClick(double lat, double lng) {
     emit statusReported(positionText("Marker Clicked. Lat:", lat, lng));
     emit markerClicked(lat, lng);
 }
+
+void TApplicationWrapper::ReplayFrameRun(const QString& error) {
+    emit replayFrameAnswered(error);
+}

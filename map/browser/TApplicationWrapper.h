@@ -14,6 +14,8 @@ public slots:
     void DoGeoCodeFound(double lat, double lng);
     void DoClick(double lat, double lng);
     void DoMarkerClick(double lat, double lng);
+    // The page ran a replay frame: error is empty, or the page's message.
+    void ReplayFrameRun(const QString& error);
 
 signals:
     // The text for the main window's status bar.
@@ -22,4 +24,8 @@ signals:
     void mapClicked(double lat, double lng);
     // A click on a marker, at its point.
     void markerClicked(double lat, double lng);
+    // A replay frame for the page (TWebBrowser::sendReplayFrame).
+    void replayFrameSent(const QString& frame);
+    // The page's answer to a replay frame: empty, or why it failed.
+    void replayFrameAnswered(const QString& error);
 };

@@ -139,6 +139,13 @@ void TWebBrowser::sendScriptCommand(const QString& command) {
         page()->runJavaScript(batchScript({command}), QWebEngineScript::MainWorld);
 }
 
+bool TWebBrowser::sendReplayFrame(const QString& frame) {
+    if (readyState_ != Complete || renderProcessEnded_)
+        return false;
+    emit external_->replayFrameSent(frame);
+    return true;
+}
+
 QByteArray TWebBrowser::drawnShapesJson() {
     const QVariant answer = evaluate(ScriptCommands::drawnShapes());
     if (answer.typeId() != QMetaType::QString)

@@ -45,6 +45,13 @@ public:
     // until it gives up).
     void sendScriptCommand(const QString& command);
 
+    // Hands a replay frame (ScriptCommands::replayFrameJson) to a loaded
+    // page through the web channel without waiting: the page parses it,
+    // where a command of the same data costs it a compile and takes longer
+    // to get there. external()->replayFrameAnswered tells once it has run.
+    // False when there is no page to take it.
+    bool sendReplayFrame(const QString& frame);
+
     TApplicationWrapper* external() const;
 
     // The vertices of the polygons drawn on the map, oldest first, as JSON

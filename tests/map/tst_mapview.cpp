@@ -605,6 +605,15 @@ ScriptCommands::ReplayRadio replayRadio(qint32 radio, const QString& pair, const
     return shown;
 }
 
+// Sends a replay frame through the web channel and waits for the page's
+// answer: empty, or why the frame failed.
+QString sendFrame(TWebBrowser& browser, const QString& frame) {
+    QSignalSpy answered(browser.external(), &TApplicationWrapper::replayFrameAnswered);
+    if (!browser.sendReplayFrame(frame) || !answered.wait(5000))
+        return QStringLiteral("no answer");
+    return answered.first().first().toString();
+}
+
 } // namespace
 
 void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
@@ -622,12 +631,14 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
                                  "GoogleMap.Render(40,30,7);"});
     const QString liveView = js(view).toString();
 
-    browser_->runScriptCommands(
-        {ScriptCommands::replayStart(),
-         ScriptCommands::replayFrame(
-             {replayRadio(7, "40.1,29.9", "2 min",
-                          {{400000, 297000, 4}, {400500, 298000, 2}, {401000, 299000, 1}}),
-              replayRadio(12, "39.6,31.2", "now", {})})});
+    browser_->runScriptCommand(ScriptCommands::replayStart());
+    QCOMPARE(
+        sendFrame(*browser_,
+                  ScriptCommands::replayFrameJson(
+                      {replayRadio(7, "40.1,29.9", "2 min",
+                                   {{400000, 297000, 4}, {400500, 298000, 2}, {401000, 299000, 1}}),
+                       replayRadio(12, "39.6,31.2", "now", {})})),
+        QString());
     QCOMPARE(count("img.gmap-marker"), 2);
     QCOMPARE(count("path.gmap-polyline"), 0);
     QTRY_COMPARE(count(".gmap-radio-label"), 2);
@@ -641,7 +652,7 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
     ScriptCommands::ReplayRadio aged =
         replayRadio(7, "40.2,29.8", "1 min", {{401000, 299000, 1}, {402000, 298000, 0}});
     aged.stale = true;
-    browser_->runScriptCommands({ScriptCommands::replayFrame({aged})});
+    QCOMPARE(sendFrame(*browser_, ScriptCommands::replayFrameJson({aged})), QString());
     QCOMPARE(count("img.gmap-marker"), 1);
     QCOMPARE(js("document.querySelector('img.gmap-marker').dataset.seen").toString(),
              QStringLiteral("yes"));
@@ -657,7 +668,7 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
     QCOMPARE(texts, QStringList{QStringLiteral("Marker Clicked. Lat:40.2 / Lng:29.8")});
     ScriptCommands::ReplayRadio moved = replayRadio(7, "41.5,28.5", "now", {});
     moved.infoHtml = QStringLiteral("<b>later</b>");
-    browser_->runScriptCommands({ScriptCommands::replayFrame({moved})});
+    QCOMPARE(sendFrame(*browser_, ScriptCommands::replayFrameJson({moved})), QString());
     QCOMPARE(js(mapJs + ".getCenter().toUrlValue(2)").toString(), QStringLiteral("41.5,28.5"));
     QTRY_COMPARE(count(".gmap-radio-label.gmap-radio-stale"), 0);
     QCOMPARE(count(".gmap-radio-label"), 1);
@@ -670,10 +681,14 @@ void TestMapView::replayMovesItsRadiosInPlaceAndGivesBackTheLiveView() {
                  .toString(),
              QStringLiteral("later"));
     // A radio that leaves the map takes its bubble along.
-    browser_->runScriptCommands({ScriptCommands::replayFrame({})});
+    QCOMPARE(sendFrame(*browser_, ScriptCommands::replayFrameJson({})), QString());
+    // A frame the page cannot read is answered with why; one that comes after
+    // the replay has ended is passed over.
+    QVERIFY(!sendFrame(*browser_, QStringLiteral("[[7, 40.2,")).isEmpty());
     QTRY_COMPARE(count(".gmap-infowindow"), 0);
 
     browser_->runScriptCommand(ScriptCommands::replayEnd());
+    QCOMPARE(sendFrame(*browser_, ScriptCommands::replayFrameJson({moved})), QString());
     QCOMPARE(js(view).toString(), liveView);
     QCOMPARE(count("img.gmap-marker"), 1);
     QCOMPARE(count("path.gmap-polyline"), 1);

@@ -116,8 +116,8 @@ void TestReplay::appendedReportsReachTheReplay() {
     QTRY_VERIFY2(shownMarkers().contains("41.7,29.7"), qPrintable(shownMarkers().join(' ')));
 }
 
-// A slider move that comes while the page runs the frame before (the window
-// waits for it with the event loop turning) is shown once that one is done.
+// A slider move that comes before the page has run the frame before is shown
+// once it has.
 void TestReplay::frameAskedDuringAFrameFollowsIt() {
     QTimer::singleShot(0, this, [this] { replayAt(25 * 60 + 10); });
     replayAt(5 * 60 + 10);

@@ -27,8 +27,8 @@ ReplayView::ReplayView(const ColumnStore& rows, const RadioTimeIndex& index)
     : rows_(rows)
     , index_(index) {}
 
-QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels& labels,
-                                 int trailMinutes, bool interpolate) {
+QString ReplayView::frameJson(const QList<qint32>& radios, const MarkerLabels& labels,
+                              int trailMinutes, bool interpolate) {
     const DateTimeValue time = toDateTimeValue(labels.now);
     // Looked up once a frame: a trail converts hundreds of reports.
     columns_ = {rows_.columnIndex(PositionTable::lat), rows_.columnIndex(PositionTable::ns),
@@ -72,7 +72,7 @@ QString ReplayView::frameCommand(const QList<qint32>& radios, const MarkerLabels
     }
     std::erase_if(readTrails_, [&](const auto& trail) { return !radios.contains(trail.first); });
     keepTrailTurns(trails, shown);
-    return ScriptCommands::replayFrame(shown);
+    return ScriptCommands::replayFrameJson(shown);
 }
 
 // Each trail's turns that pass its own limit and the frame's; an

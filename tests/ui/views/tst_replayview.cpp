@@ -84,11 +84,8 @@ ScriptCommands::ReplayRadio shown(qint32 radio, const QString& pair, const QStri
 }
 
 // The frame's radios as sent.
-QJsonArray frameRadios(const QString& command) {
-    const QString prefix = QStringLiteral("GoogleMap.ReplayFrame(");
-    if (!command.startsWith(prefix) || !command.endsWith(QStringLiteral(");")))
-        return {};
-    return QJsonDocument::fromJson(command.mid(prefix.size()).chopped(2).toUtf8()).array();
+QJsonArray frameRadios(const QString& frame) {
+    return QJsonDocument::fromJson(frame.toUtf8()).array();
 }
 
 QString decimalText(qint64 units) {
@@ -128,36 +125,48 @@ const QList<Report> reports = {{7, "10:00:00", "41.000000", "29.000000"},
 void ReplayViewTest::frameAtTime_data() {
     QTest::addColumn<QString>("time");
     QTest::addColumn<int>("staleMinutes");
+    QTest::addColumn<QString>("member"); // radio 7's
     QTest::addColumn<QList<ScriptCommands::ReplayRadio>>("expected");
     QTest::newRow("before every first report")
-        << "09:59:59" << 10 << QList<ScriptCommands::ReplayRadio>{};
+        << "09:59:59" << 10 << "Ann" << QList<ScriptCommands::ReplayRadio>{};
     QTest::newRow("exactly at a report, the other radio not yet")
-        << "10:04:00" << 10
+        << "10:04:00" << 10 << "Ann"
         << QList{shown(7, "41.1000,29.1000", "7 Ann", "now", false, "10:04:00",
                        {{"41.0000,29.0000", 2}, {"41.1000,29.1000", 0}})};
     QTest::newRow("between reports, stale against the replay's time")
-        << "10:06:30" << 1
+        << "10:06:30" << 1 << "Ann"
         << QList{shown(7, "41.2000,29.2000", "7 Ann", "now", false, "10:06:00",
                        {{"41.0000,29.0000", 3}, {"41.1000,29.1000", 1}, {"41.2000,29.2000", 0}}),
                  shown(12, "40.5000,28.5000", "12", "stale \u00b7 1 min", true, "10:05:00",
                        {{"40.5000,28.5000", 0}})};
     QTest::newRow("older reports leave the trail, a position that does not convert the map")
-        << "10:14:30" << 10
+        << "10:14:30" << 10 << "Ann"
         << QList{shown(7, "41.2000,29.2000", "7 Ann", "8 min", false, "10:06:00",
                        {{"41.2000,29.2000", 4}})};
+    QTest::newRow("a name with a tab (shown as a space) and a control character")
+        << "10:04:00" << 10 << "A\tn\x01n"
+        << QList{shown(7, "41.1000,29.1000", "7 A n\x01n", "now", false, "10:04:00",
+                       {{"41.0000,29.0000", 2}, {"41.1000,29.1000", 0}})};
 }
 
 void ReplayViewTest::frameAtTime() {
     QFETCH(QString, time);
     QFETCH(int, staleMinutes);
+    QFETCH(QString, member);
     QFETCH(QList<ScriptCommands::ReplayRadio>, expected);
 
     const ColumnStore rows = positions(reports);
     RadioTimeIndex index;
     index.extend(rows);
     ReplayView view(rows, index);
-    const MarkerLabels labels{{{7, QStringLiteral("Ann")}}, at(qPrintable(time)), staleMinutes};
-    QCOMPARE(view.frameCommand({7, 12, 30}, labels, 10), ScriptCommands::replayFrame(expected));
+    const MarkerLabels labels{{{7, member}}, at(qPrintable(time)), staleMinutes};
+    const QString frame = view.frameJson({7, 12, 30}, labels, 10);
+    QCOMPARE(frame, ScriptCommands::replayFrameJson(expected));
+    // The page parses the frame as JSON.
+    const QJsonArray radios = frameRadios(frame);
+    QCOMPARE(radios.size(), expected.size());
+    if (!expected.isEmpty())
+        QCOMPARE(radios[0][3].toString(), expected[0].title);
 }
 
 void ReplayViewTest::interpolatedPosition_data() {
@@ -232,9 +241,9 @@ void ReplayViewTest::interpolatedPosition() {
     index.extend(rows);
     ReplayView view(rows, index);
     const QString command =
-        view.frameCommand({radio}, MarkerLabels{{}, at(qPrintable(time)), 10}, 10, interpolate);
+        view.frameJson({radio}, MarkerLabels{{}, at(qPrintable(time)), 10}, 10, interpolate);
     if (pair.isEmpty()) {
-        QCOMPARE(command, ScriptCommands::replayFrame({}));
+        QCOMPARE(command, ScriptCommands::replayFrameJson({}));
         return;
     }
     const QString marker = QStringLiteral("[%1,%2,\"%1\",\"%3\",").arg(radio).arg(pair, age);
@@ -264,7 +273,7 @@ void ReplayViewTest::longTrailKeepsItsCornerAndEndsAtTheMarker() {
     RadioTimeIndex index;
     index.extend(rows);
     ReplayView view(rows, index);
-    const QString command = view.frameCommand({7}, MarkerLabels{{}, at("10:09:59"), 10}, 10);
+    const QString command = view.frameJson({7}, MarkerLabels{{}, at("10:09:59"), 10}, 10);
     const QStringList trail = trailTexts(frameRadios(command).first());
     QVERIFY2(trail.size() <= ReplayView::maxTrailPoints, qPrintable(trail.join(u' ')));
     QCOMPARE(trail.first(), QStringLiteral("41.0000,29.0000,4"));
@@ -299,7 +308,7 @@ void ReplayViewTest::windingTrailsShareTheFramesPoints() {
     QList<qint32> all;
     for (int radio = 1; radio <= radios; ++radio)
         all << radio;
-    const QString command = view.frameCommand(all, MarkerLabels{{}, at("10:06:38"), 10}, 10);
+    const QString command = view.frameJson(all, MarkerLabels{{}, at("10:06:38"), 10}, 10);
     const QJsonArray shown = frameRadios(command);
     QCOMPARE(shown.size(), radios);
     qsizetype points = 0;
@@ -328,14 +337,14 @@ void ReplayViewTest::gridRowAndClickedRadio() {
     QCOMPARE(view.newestRowAt({7}, toDateTimeValue(at("10:06:00"))), std::optional(3u));
     QCOMPARE(view.newestRowAt({7, 12}, toDateTimeValue(at("09:00:00"))), std::nullopt);
 
-    view.frameCommand({7, 12}, MarkerLabels{{}, at("10:04:30"), 10}, 10);
+    view.frameJson({7, 12}, MarkerLabels{{}, at("10:04:30"), 10}, 10);
     QCOMPARE(view.radioAt(41.1, 29.1), std::optional(7));
     QCOMPARE(view.radioAt(41.2, 29.2), std::nullopt);
     // A click the page reported while the next frame was on its way.
-    view.frameCommand({7, 12}, MarkerLabels{{}, at("10:06:30"), 10}, 10);
+    view.frameJson({7, 12}, MarkerLabels{{}, at("10:06:30"), 10}, 10);
     QCOMPARE(view.radioAt(41.1, 29.1), std::optional(7));
     QCOMPARE(view.radioAt(41.2, 29.2), std::optional(7));
-    view.frameCommand({7, 12}, MarkerLabels{{}, at("10:07:00"), 10}, 10);
+    view.frameJson({7, 12}, MarkerLabels{{}, at("10:07:00"), 10}, 10);
     QCOMPARE(view.radioAt(41.1, 29.1), std::nullopt);
 }
 
