@@ -3,9 +3,62 @@
 #include <QStringList>
 
 #include <charconv>
+#include <cstdio>
 #include <string>
 
 namespace ScriptCommands {
+
+namespace {
+
+// The escape of a character that cannot stand as it is in a double-quoted
+// script string literal or a JSON string, or none.
+QLatin1StringView escapeOf(char16_t c, char (&hex)[7]) {
+    switch (c) {
+    case u'\\':
+        return QLatin1StringView("\\\\");
+    case u'"':
+        return QLatin1StringView("\\\"");
+    case u'\n':
+        return QLatin1StringView("\\n");
+    case u'\r':
+        return QLatin1StringView("\\r");
+    case u'\t':
+        return QLatin1StringView("\\t");
+    case 0x2028:
+        return QLatin1StringView("\\u2028");
+    case 0x2029:
+        return QLatin1StringView("\\u2029");
+    default:
+        if (c >= 0x20)
+            return {};
+        std::snprintf(hex, sizeof hex, "\\u%04x", unsigned(c));
+        return QLatin1StringView(hex, 6);
+    }
+}
+
+// Appends the text escaped, the runs that need no escape whole: a frame
+// escapes thousands of characters of labels.
+void appendStringContent(QString& out, QStringView text) {
+    char hex[7];
+    qsizetype plainFrom = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QLatin1StringView escape = escapeOf(text[at].unicode(), hex);
+        if (escape.isNull())
+            continue;
+        out += text.sliced(plainFrom, at - plainFrom);
+        out += escape;
+        plainFrom = at + 1;
+    }
+    out += text.sliced(plainFrom);
+}
+
+void appendStringLiteral(QString& out, QStringView text) {
+    out += QLatin1Char('"');
+    appendStringContent(out, text);
+    out += QLatin1Char('"');
+}
+
+} // namespace
 
 QString clearScreen() {
     return QStringLiteral("GoogleMap.clearscreen();");
@@ -155,11 +208,17 @@ QString replayFrameJson(const QList<ReplayRadio>& radios) {
         const ReplayRadio& radio = radios[r];
         if (r > 0)
             command += QLatin1Char(',');
-        command += QLatin1Char('[') + QString::number(radio.radio) + QLatin1Char(',') + radio.pair +
-                   QLatin1Char(',') + scriptStringLiteral(radio.title) + QLatin1Char(',') +
-                   scriptStringLiteral(radio.age) +
-                   (radio.stale ? QStringLiteral(",true,") : QStringLiteral(",false,")) +
-                   scriptStringLiteral(radio.infoHtml) + QLatin1Char(',');
+        command += QLatin1Char('[');
+        command += QString::number(radio.radio);
+        command += QLatin1Char(',');
+        command += radio.pair;
+        command += QLatin1Char(',');
+        appendStringLiteral(command, radio.title);
+        command += QLatin1Char(',');
+        appendStringLiteral(command, radio.age);
+        command += radio.stale ? QLatin1StringView(",true,") : QLatin1StringView(",false,");
+        appendStringLiteral(command, radio.infoHtml);
+        command += QLatin1Char(',');
         appendTrail(command, radio.trail);
         command += QLatin1Char(']');
     }
@@ -179,41 +238,15 @@ QString infoWindowHtml(const QString& radioId, const QString& station, const QSt
 QString scriptStringContent(const QString& text) {
     QString escaped;
     escaped.reserve(text.size() + 16);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            escaped += QLatin1String("\\\\");
-            break;
-        case u'"':
-            escaped += QLatin1String("\\\"");
-            break;
-        case u'\n':
-            escaped += QLatin1String("\\n");
-            break;
-        case u'\r':
-            escaped += QLatin1String("\\r");
-            break;
-        case u'\t':
-            escaped += QLatin1String("\\t");
-            break;
-        case 0x2028:
-            escaped += QLatin1String("\\u2028");
-            break;
-        case 0x2029:
-            escaped += QLatin1String("\\u2029");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                escaped += c;
-        }
-    }
+    appendStringContent(escaped, text);
     return escaped;
 }
 
 QString scriptStringLiteral(const QString& text) {
-    return QLatin1Char('"') + scriptStringContent(text) + QLatin1Char('"');
+    QString literal;
+    literal.reserve(text.size() + 18);
+    appendStringLiteral(literal, text);
+    return literal;
 }
 
 } // namespace ScriptCommands

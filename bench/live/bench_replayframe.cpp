@@ -2,7 +2,7 @@
 // it lies, every project ticked (the window reads 255 entries of the tree),
 // labels on, trails of 10 minutes, the map following the last radio at zoom 12:
 //   R2  one frame, from the slider's move to the page painted (two animation
-//       frames after the frame's command returned, told by the page's title),
+//       frames after the page ran the frame, told by the page's title),
 //       p50 and p95 of evenly spread times over the last 2 hours of reports
 //       vs  the 50 ms target; again to the end of the first animation frame's
 //       rendering (a task it queued)
@@ -70,10 +70,6 @@ double percentile(std::vector<double> values, double fraction) {
 // late at most), or by a task queued from the first animation frame, which
 // runs once that frame's rendering is done (before the compositor draws it).
 enum class PaintMark { SecondAnimationFrame, AfterFirstFrame };
-// Where the mark is made: by a script the benchmark sends once the frame's
-// command has returned to the window (one more trip across the bridge than
-// the frame takes), or at the end of the frame's own run in the page.
-enum class MarkedFrom { CommandReturned, FrameRun };
 
 QString paintScript(PaintMark how, const QString& mark) {
     return (how == PaintMark::SecondAnimationFrame
@@ -90,14 +86,13 @@ QString paintScript(PaintMark how, const QString& mark) {
 // handed to the web channel). The page says it has painted by its title, so
 // no polling (bench::waitUntilPainted asks every 10 ms) adds to the time.
 std::pair<double, double> moveAndWaitForPaint(TWebBrowser& browser, QSlider& slider, int value,
-                                              PaintMark how, MarkedFrom from) {
+                                              PaintMark how) {
     static int paints = 0;
     const QString mark = QStringLiteral("painted %1").arg(++paints);
-    if (from == MarkedFrom::FrameRun) {
-        bench::evaluate(browser, QStringLiteral("window.afterReplayFrame = function () { %1 };"
-                                                " true")
-                                     .arg(paintScript(how, mark)));
-    }
+    // Marked at the end of the frame's own run in the page.
+    bench::evaluate(browser, QStringLiteral("window.afterReplayFrame = function () { %1 };"
+                                            " true")
+                                 .arg(paintScript(how, mark)));
     QEventLoop loop;
     bool painted = false;
     const auto told =
@@ -112,8 +107,6 @@ std::pair<double, double> moveAndWaitForPaint(TWebBrowser& browser, QSlider& sli
     frame.start();
     slider.setValue(value == slider.value() ? value + 1 : value);
     const double sent = frame.nsecsElapsed() / 1e6;
-    if (from == MarkedFrom::CommandReturned)
-        browser.page()->runJavaScript(paintScript(how, mark));
     if (!painted)
         loop.exec();
     QObject::disconnect(told);
@@ -174,7 +167,7 @@ void measureFrames(Tcoor_pos& window, int frames) {
         window.controls().ReplayBar1->findChild<QSlider*>(QStringLiteral("ReplaySlider"));
     std::vector<double> sentMs;
     // The page's own share: the frame command's run, timed inside the page;
-    // then the paint mark asked for this frame, if any.
+    // then the paint mark asked for this frame.
     bench::evaluate(browser, QStringLiteral("(function () { var frame = GoogleMap.ReplayFrame;"
                                             " window.replayFrameMs = [];"
                                             " window.afterReplayFrame = null;"
@@ -185,21 +178,15 @@ void measureFrames(Tcoor_pos& window, int frames) {
                                             " window.afterReplayFrame = null;"
                                             " if (after) after(); };"
                                             " return true; })()"));
-    // Each frame's time four times, told each way from each place, the first
-    // five to warm up.
-    const std::pair<PaintMark, MarkedFrom> ways[] = {
-        {PaintMark::SecondAnimationFrame, MarkedFrom::CommandReturned},
-        {PaintMark::AfterFirstFrame, MarkedFrom::CommandReturned},
-        {PaintMark::SecondAnimationFrame, MarkedFrom::FrameRun},
-        {PaintMark::AfterFirstFrame, MarkedFrom::FrameRun}};
-    std::vector<double> paintedMs[4];
-    for (int i = -5; i < 4 * frames; ++i) {
+    // Each frame's time twice, told each way, the first five to warm up.
+    const PaintMark ways[] = {PaintMark::SecondAnimationFrame, PaintMark::AfterFirstFrame};
+    std::vector<double> paintedMs[2];
+    for (int i = -5; i < 2 * frames; ++i) {
         const int step = std::max(i, 0) % frames;
         const int value =
             slider->minimum() + int(qint64(slider->maximum() - slider->minimum()) * step / frames);
         const int way = std::max(i, 0) / frames;
-        const auto [sent, painted] =
-            moveAndWaitForPaint(browser, *slider, value, ways[way].first, ways[way].second);
+        const auto [sent, painted] = moveAndWaitForPaint(browser, *slider, value, ways[way]);
         if (i < 0)
             continue;
         paintedMs[way].push_back(painted);
@@ -221,14 +208,11 @@ void measureFrames(Tcoor_pos& window, int frames) {
     std::printf(
         "   %d frames; the last shows %d marker icons, %d trail runs drawn (a band of a radio)\n",
         frames, markers, trails);
-    const char* names[4][2] = {
-        {"   marked once returned: painted, p50", "   marked once returned: painted, p95"},
-        {"   marked once returned: rendering done, p50",
-         "   marked once returned: rendering done, p95"},
+    const char* names[2][2] = {
         {"R2 frame, slider to painted, p50", "R2 frame, slider to painted, p95"},
         {"R2 frame, slider to its rendering done, p50",
          "R2 frame, slider to its rendering done, p95"}};
-    for (const int way : {2, 3, 0, 1}) {
+    for (const int way : {0, 1}) {
         printMs(names[way][0], percentile(paintedMs[way], 0.5), targetMs);
         printMs(names[way][1], percentile(paintedMs[way], 0.95), targetMs);
     }
