@@ -71,6 +71,7 @@ void ReplayMode::open() {
     ui_.WebBrowser1->runScriptCommand(ScriptCommands::replayStart());
     active_ = true;
     followed_.reset();
+    bubbleRadio_.reset();
     liveFilter_ = positions_.filter();
     liveRow_ = positions_.currentRow();
     chooseRange(int(ui_.ReplayBar1->range()));
@@ -122,7 +123,10 @@ void ReplayMode::showFrame() {
     if (!active_ || !view_)
         return;
     if (frameInFlight_ && frameSent_.elapsed() < frameAnswerWaitMs) {
+        // The grid follows the bar at once, the map once the page has run
+        // the frame before.
         frameOwed_ = true;
+        run_.run([this] { moveGridToTime(tickedRadios()); });
         return;
     }
     const bool ran = run_.run([this] {
@@ -131,11 +135,11 @@ void ReplayMode::showFrame() {
         const QList<qint32> radios = tickedRadios();
         showUnreadableTimes();
         try {
-            frameInFlight_ = ui_.WebBrowser1->sendReplayFrame(view_->frameJson(
-                radios, labels, ui_.ReplayBar1->trailMinutes(), ui_.ReplayBar1->interpolates()));
+            frameInFlight_ = ui_.WebBrowser1->sendReplayFrame(
+                view_->frameJson(radios, labels, ui_.ReplayBar1->trailMinutes(),
+                                 ui_.ReplayBar1->interpolates(), bubbleRadio_));
             frameSent_.start();
-            moveGridTo(view_->newestRowAt(followed_ ? QList{*followed_} : radios,
-                                          toDateTimeValue(labels.now)));
+            moveGridToTime(radios);
         } catch (...) {
             ui_.ReplayBar1->setPlaying(false);
             Application::reportCurrentException();
@@ -184,11 +188,22 @@ void ReplayMode::followMarkerAt(double lat, double lng) {
     if (!active_ || !view_)
         return;
     const std::optional<qint32> radio = view_->radioAt(lat, lng);
-    if (!radio || radio == followed_)
+    if (!radio)
         return;
-    followed_ = radio;
-    positions_.applyFilter(PositionTable::radioFilter(*radio));
-    moveGridTo(view_->newestRowAt({*radio}, toDateTimeValue(replayTime())));
+    // The page opens the radio's bubble with the frame that tells its report.
+    bubbleRadio_ = radio;
+    if (radio != followed_) {
+        followed_ = radio;
+        positions_.applyFilter(PositionTable::radioFilter(*radio));
+        moveGridTo(view_->newestRowAt({*radio}, toDateTimeValue(replayTime())));
+    }
+    showFrame();
+}
+
+// To the newest report at the bar's time of the radios, or of the followed one.
+void ReplayMode::moveGridToTime(const QList<qint32>& radios) {
+    moveGridTo(
+        view_->newestRowAt(followed_ ? QList{*followed_} : radios, toDateTimeValue(replayTime())));
 }
 
 // The grid holds every report, or the followed radio's in row order.

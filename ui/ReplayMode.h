@@ -42,6 +42,7 @@ private:
     void frameAnswered(const QString& error);
     void chooseRange(int range);
     void followMarkerAt(double lat, double lng);
+    void moveGridToTime(const QList<qint32>& radios);
     void moveGridTo(std::optional<quint32> row);
     QList<qint32> tickedRadios() const;
 
@@ -64,6 +65,8 @@ private:
     bool frameOwed_ = false;
     QElapsedTimer frameSent_;
     std::optional<qint32> followed_;
+    // The radio last clicked: the frames tell its report for its bubble.
+    std::optional<qint32> bubbleRadio_;
     // The grid as live left it.
     QString liveFilter_;
     int liveRow_ = -1;

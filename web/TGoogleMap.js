@@ -192,7 +192,8 @@ function TGoogleMap() {
             return;
         }
         replay = { centre: map.getCenter(), zoom: map.getZoom(), live: map.getOverlays(),
-                   radios: {}, trails: new GReplayTrails(), follow: null, bubble: null };
+                   radios: {}, trails: new GReplayTrails(), follow: null, bubble: null,
+                   bubbleAsked: false };
         map.closeInfoWindow();
         replay.live.forEach(function (overlay) {
             map.removeOverlay(overlay);
@@ -210,16 +211,19 @@ function TGoogleMap() {
         GEvent.addListener(marker, "click", function () {
             var point = marker.getLatLng();
             replay.follow = id;
+            // The bubble opens with the frame that brings its report: the
+            // program answers the click with one.
             replay.bubble = id;
+            replay.bubbleAsked = true;
             external.DoMarkerClick(point.lat(), point.lng());
-            OpenInfoWindowHTML(point.lat(), point.lng(), entry.message);
         });
         return entry;
     }
 
     // radios: [id, lat, lng, title, age, stale, message, trail] per radio
-    // shown, the trail as lat, lng, band of age (0 the newest), oldest first.
-    // Radios not listed go.
+    // shown, the trail as lat, lng, band of age (0 the newest), oldest first;
+    // the message only for the radio whose bubble is asked for or open, empty
+    // for the others. Radios not listed go.
     this.ReplayFrame = function (radios) {
         // A frame sent before the replay ended may come after it.
         if (!replay) {
@@ -251,13 +255,16 @@ function TGoogleMap() {
         if (followed) {
             map.setCenter(followed.marker.getLatLng());
         }
-        // An open bubble goes with its radio and tells its report of now.
-        var bubble = replay.bubble !== null && map.isInfoWindowOpen() && replay.radios[replay.bubble];
-        if (bubble) {
+        // An open bubble goes with its radio and tells its report of now; one
+        // asked for opens once its report has come.
+        var bubble = replay.bubble !== null ? replay.radios[replay.bubble] : null;
+        if (bubble && bubble.message && (replay.bubbleAsked || map.isInfoWindowOpen())) {
+            replay.bubbleAsked = false;
             var point = bubble.marker.getLatLng();
             OpenInfoWindowHTML(point.lat(), point.lng(), bubble.message);
-        } else if (replay.bubble !== null) {
+        } else if (replay.bubble !== null && !(bubble && replay.bubbleAsked)) {
             replay.bubble = null;
+            replay.bubbleAsked = false;
             map.closeInfoWindow();
         }
     };

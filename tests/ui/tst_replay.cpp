@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -98,8 +99,16 @@ void TestReplay::clickedRadioIsFollowedInTheGrid() {
     replayAt(10 * 60 + 30);
     QTRY_COMPARE(shownMarkers().size(), 2);
     QVERIFY(shownMarkers().contains("40.3333,29"));
-    // The page reports a click on radio 12's marker at its point.
+    // The page reports a click on radio 12's marker at its point; the program
+    // answers with a frame that tells radio 12's report for its bubble, and
+    // no other radio's.
+    QSignalSpy sent(window().controls().WebBrowser1->external(),
+                    &TApplicationWrapper::replayFrameSent);
     window().controls().WebBrowser1->external()->DoMarkerClick(40.3333, 29);
+    QTRY_COMPARE(sent.size(), 1);
+    const QString frame = sent.first().first().toString();
+    QCOMPARE(frame.count(QStringLiteral("Radio ID: ")), 1);
+    QVERIFY2(frame.contains(QStringLiteral("Radio ID: 12<")), qPrintable(frame));
     TableCursor& grid = window().positionTable();
     QCOMPARE(grid.filter(), QStringLiteral("radio_short_id=12"));
     QCOMPARE(grid.currentRow(), 10);

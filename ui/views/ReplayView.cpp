@@ -28,7 +28,8 @@ ReplayView::ReplayView(const ColumnStore& rows, const RadioTimeIndex& index)
     , index_(index) {}
 
 QString ReplayView::frameJson(const QList<qint32>& radios, const MarkerLabels& labels,
-                              int trailMinutes, bool interpolate) {
+                              int trailMinutes, bool interpolate,
+                              std::optional<qint32> bubbleRadio) {
     const DateTimeValue time = toDateTimeValue(labels.now);
     // Looked up once a frame: a trail converts hundreds of reports.
     columns_ = {rows_.columnIndex(PositionTable::lat), rows_.columnIndex(PositionTable::ns),
@@ -57,9 +58,11 @@ QString ReplayView::frameJson(const QList<qint32>& radios, const MarkerLabels& l
         frame.title = labels.titleOf(radioId, radio);
         frame.stale = ages.isStale(stamp, labels.staleMinutes);
         frame.age = frame.stale ? QStringLiteral("stale \u00b7 ") + age : age;
-        frame.infoHtml = ScriptCommands::infoWindowHtml(
-            radioId, stationColumn < 0 ? QString() : rows_.displayText(stationColumn, *row),
-            displayText(stamp));
+        if (radio == bubbleRadio) {
+            frame.infoHtml = ScriptCommands::infoWindowHtml(
+                radioId, stationColumn < 0 ? QString() : rows_.displayText(stationColumn, *row),
+                displayText(stamp));
+        }
         trails.push_back(std::move(trail));
         if (const std::optional<QString> between =
                 interpolate ? pairBetween(radio, *row, time, labels.staleMinutes) : std::nullopt) {

@@ -36,8 +36,10 @@ public:
     // and reports whose coordinates do not convert left out. Interpolating,
     // a radio between two reports less than labels.staleMinutes apart is at
     // the point between them in proportion to the time, its age led by "~ ".
+    // Only bubbleRadio's report is told, for its bubble; the others' are
+    // left out, as no bubble shows them.
     QString frameJson(const QList<qint32>& radios, const MarkerLabels& labels, int trailMinutes,
-                      bool interpolate = false);
+                      bool interpolate = false, std::optional<qint32> bubbleRadio = std::nullopt);
     // The radio the last frame, or the one before, drew at the point (a
     // click on its marker).
     std::optional<qint32> radioAt(double lat, double lng) const;

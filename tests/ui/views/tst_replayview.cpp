@@ -160,7 +160,12 @@ void ReplayViewTest::frameAtTime() {
     index.extend(rows);
     ReplayView view(rows, index);
     const MarkerLabels labels{{{7, member}}, at(qPrintable(time)), staleMinutes};
-    const QString frame = view.frameJson({7, 12, 30}, labels, 10);
+    // Radio 7's bubble is open: the others' reports are not told.
+    for (ScriptCommands::ReplayRadio& radio : expected) {
+        if (radio.radio != 7)
+            radio.infoHtml.clear();
+    }
+    const QString frame = view.frameJson({7, 12, 30}, labels, 10, false, 7);
     QCOMPARE(frame, ScriptCommands::replayFrameJson(expected));
     // The page parses the frame as JSON.
     const QJsonArray radios = frameRadios(frame);
