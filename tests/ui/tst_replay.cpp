@@ -36,6 +36,7 @@ private slots:
     void cleanupTestCase();
     void barCountsUnreadableTimes();
     void clickedRadioIsFollowedInTheGrid();
+    void clickedMarkerOpensItsBubble();
     void appendedReportsReachTheReplay();
     void frameAskedDuringAFrameFollowsIt();
     void reportChangedInPlaceShowsAnew();
@@ -115,6 +116,34 @@ void TestReplay::clickedRadioIsFollowedInTheGrid() {
     replayAt(20 * 60);
     QCOMPARE(grid.currentRow(), 20);
     QCOMPARE(grid.fieldAsInteger("radio_short_id"), 12);
+}
+
+// A real click on a pin, through the page and back: the bubble opens with the
+// frame that tells the radio's report.
+void TestReplay::clickedMarkerOpensItsBubble() {
+    replayAt(12 * 60 + 30);
+    QTRY_VERIFY(shownMarkers().contains("40.3666,29"));
+    QWebEnginePage* page = window().controls().WebBrowser1->page();
+    const QVariantList xy =
+        evaluateInPage(page,
+                       QStringLiteral("(function () { var map = GMap2.fromContainer("
+                                      "document.getElementById('Canvas')); var p = map"
+                                      ".fromLatLngToContainerPixel(new GLatLng(40.3666, 29)); "
+                                      "var r = document.getElementById('Canvas')"
+                                      ".getBoundingClientRect(); return [r.left + p.x, "
+                                      "r.top + p.y]; })()"))
+            .toList();
+    // The pin's head, above its tip.
+    const QPoint pin(qRound(xy.value(0).toDouble()), qRound(xy.value(1).toDouble()) - 20);
+    QWidget* target = window().controls().WebBrowser1->focusProxy();
+    QTest::mouseMove(target, pin);
+    QTest::qWait(30);
+    QTest::mouseClick(target, Qt::LeftButton, {}, pin);
+    QTRY_VERIFY(evaluateInPage(page, QStringLiteral("(function () { var b = document.querySelector("
+                                                    "'.gmap-infowindow'); return b ? b.textContent "
+                                                    ": ''; })()"))
+                    .toString()
+                    .contains(QStringLiteral("Radio ID: 12")));
 }
 
 void TestReplay::appendedReportsReachTheReplay() {
