@@ -195,7 +195,7 @@ void ReplayMode::followMarkerAt(double lat, double lng) {
     if (radio != followed_) {
         followed_ = radio;
         positions_.applyFilter(PositionTable::radioFilter(*radio));
-        moveGridTo(view_->newestRowAt({*radio}, toDateTimeValue(replayTime())));
+        moveGridToTime({*radio});
     }
     showFrame();
 }
