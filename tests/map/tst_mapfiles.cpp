@@ -110,17 +110,9 @@ void TestMapFiles::drawsStreetsAndNamesOfAVectorFile() {
     QTRY_VERIFY_WITH_TIMEOUT(
         js(browser, "document.querySelectorAll('.leaflet-pane canvas').length").toInt() > 0, 10000);
 
-    const QVariantList centre =
-        js(browser,
-           QStringLiteral("(function () { var m = GMap2.fromContainer(document.getElementById("
-                          "'Canvas')); var p = m.fromLatLngToContainerPixel(new GLatLng(%1, %2)); "
-                          "var r = document.getElementById('Canvas').getBoundingClientRect(); "
-                          "return [r.left + p.x, r.top + p.y]; })()")
-               .arg(tileCentreLat(), 0, 'f', 8)
-               .arg(tileCentreLng(), 0, 'f', 8))
-            .toList();
-    const int x0 = qRound(centre.value(0).toDouble());
-    const int y0 = qRound(centre.value(1).toDouble());
+    const QPoint centre = mapPixelOf(browser.page(), tileCentreLat(), tileCentreLng());
+    const int x0 = centre.x();
+    const int y0 = centre.y();
 
     // The street crosses the tile's middle in the primary road's colour; the
     // land above it is not road; its name is drawn in dark letters on it.

@@ -60,16 +60,7 @@ void TestMapTiles::failingTilesLeaveTheVectorMap() {
     // Atlantic is sea, Libya is land.
     const QImage shot = browser.grab().toImage();
     const auto pixel = [&](double lat, double lng) {
-        const QVariantList xy =
-            js(browser,
-               QStringLiteral("(function () { var m = GMap2.fromContainer(document."
-                              "getElementById('Canvas')); var p = m.fromLatLngToContainerPixel("
-                              "new GLatLng(%1, %2)); var r = document.getElementById('Canvas')"
-                              ".getBoundingClientRect(); return [r.left + p.x, r.top + p.y]; })()")
-                   .arg(lat)
-                   .arg(lng))
-                .toList();
-        return shot.pixelColor(qRound(xy.value(0).toDouble()), qRound(xy.value(1).toDouble()));
+        return shot.pixelColor(mapPixelOf(browser.page(), lat, lng));
     };
     QCOMPARE(pixel(33.0, -45.0), QColor(0xaa, 0xd3, 0xdf));
     QCOMPARE(pixel(27.0, 17.0), QColor(0xf2, 0xef, 0xe4));

@@ -1,3 +1,4 @@
+#include "../support/PageScript.h"
 #include "app/AppPaths.h"
 #include "app/Error.h"
 #include "map/ScriptCommands.h"
@@ -137,15 +138,7 @@ QVariant TestMapView::js(const QString& expression) {
 }
 
 QPoint TestMapView::pixelOf(double lat, double lng) {
-    const QVariantList xy =
-        js(QStringLiteral("(function () { var p = %1.fromLatLngToContainerPixel(new GLatLng(%2, "
-                          "%3)); var r = document.getElementById('Canvas')"
-                          ".getBoundingClientRect(); return [r.left + p.x, r.top + p.y]; })()")
-               .arg(mapJs)
-               .arg(lat)
-               .arg(lng))
-            .toList();
-    return QPoint(qRound(xy.value(0).toDouble()), qRound(xy.value(1).toDouble()));
+    return mapPixelOf(browser_->page(), lat, lng);
 }
 
 QPoint TestMapView::elementCentre(const QString& selector) {

@@ -15,6 +15,20 @@ QVariant evaluateInPage(QWebEnginePage* page, const QString& expression) {
     return answer->value_or(QVariant());
 }
 
+QPoint mapPixelOf(QWebEnginePage* page, double lat, double lng) {
+    const QVariantList xy =
+        evaluateInPage(page, QStringLiteral("(function () { var m = GMap2.fromContainer(document."
+                                            "getElementById('Canvas')); var p = m"
+                                            ".fromLatLngToContainerPixel(new GLatLng(%1, %2)); "
+                                            "var r = document.getElementById('Canvas')"
+                                            ".getBoundingClientRect(); return [r.left + p.x, "
+                                            "r.top + p.y]; })()")
+                                 .arg(lat, 0, 'f', 8)
+                                 .arg(lng, 0, 'f', 8))
+            .toList();
+    return QPoint(qRound(xy.value(0).toDouble()), qRound(xy.value(1).toDouble()));
+}
+
 int countInPage(QWebEnginePage* page, const QString& selector) {
     return evaluateInPage(page,
                           QStringLiteral("document.querySelectorAll('%1').length").arg(selector))

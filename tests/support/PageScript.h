@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 
@@ -9,6 +10,9 @@ class TWebBrowser;
 // Evaluates an expression in the page's main world and waits for its value;
 // fails the running test when the page gives no answer.
 QVariant evaluateInPage(QWebEnginePage* page, const QString& expression);
+
+// Where a point of the map is drawn, in the pixels of the page's widget.
+QPoint mapPixelOf(QWebEnginePage* page, double lat, double lng);
 
 // How many elements of the page match the CSS selector.
 int countInPage(QWebEnginePage* page, const QString& selector);

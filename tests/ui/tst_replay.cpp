@@ -124,17 +124,8 @@ void TestReplay::clickedMarkerOpensItsBubble() {
     replayAt(12 * 60 + 30);
     QTRY_VERIFY(shownMarkers().contains("40.3666,29"));
     QWebEnginePage* page = window().controls().WebBrowser1->page();
-    const QVariantList xy =
-        evaluateInPage(page,
-                       QStringLiteral("(function () { var map = GMap2.fromContainer("
-                                      "document.getElementById('Canvas')); var p = map"
-                                      ".fromLatLngToContainerPixel(new GLatLng(40.3666, 29)); "
-                                      "var r = document.getElementById('Canvas')"
-                                      ".getBoundingClientRect(); return [r.left + p.x, "
-                                      "r.top + p.y]; })()"))
-            .toList();
     // The pin's head, above its tip.
-    const QPoint pin(qRound(xy.value(0).toDouble()), qRound(xy.value(1).toDouble()) - 20);
+    const QPoint pin = mapPixelOf(page, 40.3666, 29) - QPoint(0, 20);
     QWidget* target = window().controls().WebBrowser1->focusProxy();
     QTest::mouseMove(target, pin);
     QTest::qWait(30);
