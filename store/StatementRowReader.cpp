@@ -1,7 +1,5 @@
 #include "store/StatementRowReader.h"
 
-#include "store/DateTimeValue.h"
-
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -32,23 +30,6 @@ double realOfText(QByteArrayView text) {
     return ok ? value : 0.0;
 }
 
-// Times are mostly short ASCII; widening them on the stack spares an
-// allocation per row on large tables.
-DateTimeValue dateTimeOfText(QByteArrayView text) {
-    constexpr int stackLimit = 64;
-    if (text.size() <= stackLimit) {
-        char16_t wide[stackLimit];
-        bool ascii = true;
-        for (qsizetype i = 0; i < text.size() && ascii; ++i) {
-            ascii = static_cast<unsigned char>(text[i]) < 0x80;
-            wide[i] = char16_t(text[i]);
-        }
-        if (ascii)
-            return readStoredDateTime(QStringView(wide, text.size()));
-    }
-    return readStoredDateTime(QString::fromUtf8(text));
-}
-
 QByteArrayView textOf(sqlite3_value* value) {
     const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
     return data ? QByteArrayView(data, sqlite3_value_bytes(value)) : QByteArrayView();
@@ -66,7 +47,7 @@ StatementRowReader::StatementRowReader(sqlite3_stmt* statement, int leadingColum
              columnKindOfDeclaredType(QString::fromUtf8(sqlite3_column_decltype(statement, c)))});
     }
     cells_.resize(count);
-    timeMemos_.resize(count);
+    timeReaders_.resize(count);
 }
 
 // The value interface reads a column in one call where the column interface
@@ -97,7 +78,7 @@ const std::vector<ColumnStore::Cell>& StatementRowReader::read() {
                 cell.number = sqlite3_value_double(value);
             break;
         case ColumnKind::DateTime:
-            cell.number = dateTimeOf(c, textOf(value));
+            cell.number = timeReaders_[c].read(textOf(value));
             break;
         case ColumnKind::Text:
             cell.text = textOf(value);
@@ -105,13 +86,4 @@ const std::vector<ColumnStore::Cell>& StatementRowReader::read() {
         }
     }
     return cells_;
-}
-
-double StatementRowReader::dateTimeOf(int column, QByteArrayView text) {
-    TimeMemo& memo = timeMemos_[column];
-    if (memo.text != text) {
-        memo.text = text.toByteArray();
-        memo.value = dateTimeOfText(text);
-    }
-    return memo.value;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/ColumnStore.h"
+#include "store/StoredTimeReader.h"
 
 #include <vector>
 
@@ -19,17 +20,8 @@ public:
     const std::vector<ColumnStore::Cell>& read();
 
 private:
-    // The time text of the row before and its value: reports arrive in
-    // bursts that share one time, and reading a time is the costly part.
-    struct TimeMemo {
-        QByteArray text;
-        double value = 0;
-    };
-
-    double dateTimeOf(int column, QByteArrayView text);
-
     sqlite3_stmt* statement_;
     std::vector<ColumnStore::ColumnInfo> columns_;
     std::vector<ColumnStore::Cell> cells_;
-    std::vector<TimeMemo> timeMemos_;
+    std::vector<StoredTimeReader> timeReaders_;
 };

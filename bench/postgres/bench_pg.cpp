@@ -32,7 +32,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,18 @@ void appendReports(PgSession& writer) {
                     .arg(firstRadio + radioCount - 1));
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString joined(const std::vector<double>& ratios) {
+    QStringList texts;
+    for (const double ratio : ratios)
+        texts.append(QString::number(ratio, 'f', 2));
+    return texts.join(u' ');
+}
+
 int compare(const QString& database, const QString& possim) {
     Connection connection;
     connection.open(database);
@@ -131,16 +145,27 @@ int compare(const QString& database, const QString& possim) {
     std::printf("%s: %u reports; server filled in %.1f s; load average %.2f\n",
                 qPrintable(database), reports, fill.nsecsElapsed() / 1e9, bench::loadAverage());
 
+    // The load and the copy take turns, five rounds, so that a machine whose
+    // pace drifts weighs on both alike; the ratio is the median of the
+    // rounds' ratios.
     std::unique_ptr<TableCursor> cursor;
-    const double load = bench::medianSeconds(
-        3, [&] { cursor = openPg(fleet); }, [&] { cursor.reset(); });
-    const double copy = bench::medianSeconds(3, [&] {
-        run(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"),
-                                     QStringLiteral("-d"), fleet, QStringLiteral("-c"),
-                                     QStringLiteral("\\copy (SELECT * FROM map_coor) TO "
-                                                    "'/dev/null'")});
-    });
-    bench::printRatio("P1 whole read: PgTableReplica", load, copy, "psql \\copy");
+    std::vector<double> loads, copies, ratios;
+    for (int round = 0; round < 5; ++round) {
+        cursor.reset();
+        loads.push_back(bench::medianSeconds(1, [&] { cursor = openPg(fleet); }));
+        copies.push_back(bench::medianSeconds(1, [&] {
+            run(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"),
+                                         QStringLiteral("-d"), fleet, QStringLiteral("-c"),
+                                         QStringLiteral("\\copy (SELECT * FROM map_coor) TO "
+                                                        "'/dev/null'")});
+        }));
+        ratios.push_back(loads.back() / copies.back());
+    }
+    const double load = median(loads);
+    const double copy = median(copies);
+    std::printf("%-46s %10.4f s   %s %.4f s   ratio %.3f (rounds %s)\n",
+                "P1 whole read: PgTableReplica", load, "psql \\copy", copy, median(ratios),
+                qPrintable(joined(ratios)));
 
     const SelectedRadios radios = radios255();
     RecordingSink sink;

@@ -71,6 +71,7 @@ PgCopyReader::PgCopyReader(const PgTableLayout& layout, IntegerColumn* writingTr
     : columns_(layout.columns())
     , cells_(layout.columns().size())
     , timeMemos_(layout.columns().size())
+    , timeReaders_(layout.columns().size())
     , writingTransactions_(writingTransactions) {}
 
 bool PgCopyReader::read(PgConnection& connection, const QString& query, ColumnStore& into,
@@ -194,26 +195,24 @@ void PgCopyReader::readCell(int column, QByteArrayView value, ColumnStore::Cell&
 }
 
 double PgCopyReader::dateTimeOf(int column, QByteArrayView value) {
-    TimeMemo& memo = timeMemos_[column];
-    if (memo.raw == value)
-        return memo.value;
-    memo.raw = value.toByteArray();
     const unsigned type = columns_[column].type;
-    if (type == Date || type == Timestamp || type == TimestampTz) {
-        if (value.size() != (type == Date ? 4 : 8))
-            malformed();
-        const qint32 days = type == Date ? bigEndian<qint32>(value.data()) : 0;
-        const qint64 microseconds =
-            type == Date ? qint64(days) * 86400000000 : bigEndian<qint64>(value.data());
-        // A time zone's times show in the desk's zone, as the writer's local
-        // times do; the others as written.
-        memo.value = (type == Date ? isInfinite(days) : isInfinite(microseconds))
-                         ? 0
-                         : toDateTimeValue(QDateTime::fromMSecsSinceEpoch(
-                               serverEpochMs + microseconds / 1000,
-                               type == TimestampTz ? Qt::LocalTime : Qt::UTC));
-    } else {
-        memo.value = readStoredDateTime(QString::fromUtf8(value));
-    }
+    if (type != Date && type != Timestamp && type != TimestampTz)
+        return timeReaders_[column].read(value);
+    TimeMemo& memo = timeMemos_[column];
+    if (QByteArrayView(memo.raw) == value)
+        return memo.value;
+    memo.raw.assign(value.data(), std::size_t(value.size()));
+    if (value.size() != (type == Date ? 4 : 8))
+        malformed();
+    const qint32 days = type == Date ? bigEndian<qint32>(value.data()) : 0;
+    const qint64 microseconds =
+        type == Date ? qint64(days) * 86400000000 : bigEndian<qint64>(value.data());
+    // A time zone's times show in the desk's zone, as the writer's local
+    // times do; the others as written.
+    memo.value = (type == Date ? isInfinite(days) : isInfinite(microseconds))
+                     ? 0
+                     : toDateTimeValue(QDateTime::fromMSecsSinceEpoch(
+                           serverEpochMs + microseconds / 1000,
+                           type == TimestampTz ? Qt::LocalTime : Qt::UTC));
     return memo.value;
 }

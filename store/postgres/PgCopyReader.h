@@ -1,12 +1,14 @@
 #pragma once
 
 #include "store/ColumnStore.h"
+#include "store/StoredTimeReader.h"
 #include "store/postgres/PgTableLayout.h"
 
 #include <QByteArray>
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 class PgConnection;
@@ -30,10 +32,10 @@ public:
               const std::atomic_bool* cancel = nullptr, const Progress& progress = {});
 
 private:
-    // The text of the row before and its value: reports arrive in bursts
-    // that share one time, and reading a time is the costly part.
+    // A typed time of the row before and its value: reports arrive in
+    // bursts that share one time.
     struct TimeMemo {
-        QByteArray raw;
+        std::string raw;
         double value = 0;
     };
 
@@ -45,6 +47,7 @@ private:
     std::vector<PgTableLayout::Column> columns_;
     std::vector<ColumnStore::Cell> cells_;
     std::vector<TimeMemo> timeMemos_;
+    std::vector<StoredTimeReader> timeReaders_; // of times stored as text
     IntegerColumn* writingTransactions_;
     bool headerRead_ = false;
 };

@@ -1,7 +1,10 @@
 #include "store/DateTimeValue.h"
+#include "store/StoredTimeReader.h"
 
 #include <QLocale>
 #include <QTest>
+
+#include <cstring>
 
 class DateTimeValueTest : public QObject {
     Q_OBJECT
@@ -13,6 +16,8 @@ private slots:
     void valueEncoding_data();
     void valueEncoding();
     void fixedFormTextReadsBack();
+    void columnReadingEqualsStoredReading_data();
+    void columnReadingEqualsStoredReading();
     void displayText_data();
     void displayText();
 };
@@ -101,6 +106,41 @@ void DateTimeValueTest::fixedFormTextReadsBack() {
     const QDateTime dateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999));
     QCOMPARE(fixedFormText(dateTime), QStringLiteral("2024-02-29 23:59:59.999"));
     QCOMPARE(readFixedFormDateTime(fixedFormText(dateTime)), toDateTimeValue(dateTime));
+}
+
+void DateTimeValueTest::columnReadingEqualsStoredReading_data() {
+    QTest::addColumn<QStringList>("column");
+    QTest::newRow("a day's reports")
+        << QStringList{"2024-05-03 14:22:05", "2024-05-03 14:22:05", "2024-05-03 14:22:06",
+                       "2024-05-04 00:00:00", "2024-05-03 23:59:59"};
+    QTest::newRow("before the epoch")
+        << QStringList{"1899-12-29 06:00:00", "1899-12-29 18:30:01", "0001-01-01 12:00:00"};
+    QTest::newRow("a date or a clock time that is none")
+        << QStringList{"2024-02-30 10:00:00", "2024-05-03 24:00:00", "2024-05-03 23:60:00",
+                       "2024-05-03 23:59:60", "0000-00-00 00:00:00"};
+    QTest::newRow("near the fixed form")
+        << QStringList{"2024-05-03 14:22:05.250", "2024-05-03 1a:22:05", "2024-05-03T14:22:05",
+                       "2024-05-03 14:22",        "2024-05-03",          " 2024-05-03 14:22:05",
+                       "2024-05-03 14:22:0"};
+    QTest::newRow("other forms and none")
+        << QStringList{"2012/5/3 14:22", "2012\\05\\03",        "",
+                       "yesterday",      "2024-05-03 14:22:05", "2024–05–03 14:22:05"};
+}
+
+// A column's times read row after row give what each text alone gives, to
+// the bit: the memos of the text and of its date change nothing.
+void DateTimeValueTest::columnReadingEqualsStoredReading() {
+    QFETCH(QStringList, column);
+    StoredTimeReader reader;
+    for (const QString& text : column) {
+        const DateTimeValue read = reader.read(text.toUtf8());
+        const DateTimeValue expected = readStoredDateTime(text);
+        QVERIFY2(std::memcmp(&read, &expected, sizeof read) == 0,
+                 qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                .arg(text)
+                                .arg(read, 0, 'g', 17)
+                                .arg(expected, 0, 'g', 17)));
+    }
 }
 
 void DateTimeValueTest::displayText_data() {
