@@ -282,6 +282,13 @@ void EventLogGrid::updateGeometries() {
         rows->setRange(minimum, maximum);
         rows->setValue(value);
     }
+    // The base moves the row titles as its scroll bar would, to the window's
+    // end when the bar stands at its largest value, and the rows with them:
+    // rows move only with the window, which begins at the top.
+    if (verticalHeader()->offset() != 0) {
+        verticalHeader()->setOffset(0);
+        viewport()->update();
+    }
     if (!window_)
         return;
     const int page = fullRowsOnScreen();

@@ -32,6 +32,7 @@ private slots:
     void clickAndArrowKeysMoveTheCursor();
     void gridHoldsOnlyTheRowsOnScreen();
     void rowsOnScreenChangeWithoutAReset();
+    void rowsStayWholeAfterTheLastRow();
     void indicatorMarksTheCurrentRow();
     void nothingIsEditable();
 
@@ -213,6 +214,23 @@ void EventLogGridTest::gridHoldsOnlyTheRowsOnScreen() {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, second.center());
     QCOMPARE(cursor_->currentRow(), 31);
     QVERIFY(grid.verticalHeader()->count() <= page + 1);
+}
+
+// A grid whose height is no whole number of rows: once at the last row, the
+// rows shown after a move back still begin at the top (a replay moves the
+// cursor back and forth every frame).
+void EventLogGridTest::rowsStayWholeAfterTheLastRow() {
+    EventLogGrid grid;
+    grid.resize(900, 157);
+    grid.bind(cursor_.get());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    for (const int row : {39, 20, 22, 39, 5}) {
+        cursor_->moveTo(row);
+        const QRect current = grid.visualRect(grid.currentIndex());
+        QVERIFY2(grid.viewport()->rect().contains(current), qPrintable(QString::number(row)));
+        QCOMPARE(grid.visualRect(grid.model()->index(0, 0)).top(), 0);
+    }
 }
 
 namespace {
