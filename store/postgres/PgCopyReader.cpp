@@ -4,65 +4,50 @@
 #include "store/DateTimeValue.h"
 #include "store/postgres/PgConnection.h"
 
-#include <QtEndian>
-
+#include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace {
 
-// The binary COPY stream starts with this signature, a flags word and the
-// length of an extension area.
-constexpr char signature[] = "PGCOPY\n\377\r\n";
-constexpr qsizetype signatureSize = 11;
-
-constexpr qint64 serverEpochMs = 946684800000; // 2000-01-01 UTC in Unix milliseconds
-
-enum PgType : unsigned {
-    Int8 = 20,
-    Int2 = 21,
-    Int4 = 23,
-    Float4 = 700,
-    Float8 = 701,
-    Date = 1082,
-    Timestamp = 1114,
-    TimestampTz = 1184,
-};
-
-template <typename T> T bigEndian(const char* data) {
-    return qFromBigEndian<T>(data);
-}
-
-double realOf(QByteArrayView value, unsigned type) {
-    if (type == Float4) {
-        const quint32 bits = bigEndian<quint32>(value.data());
-        float number;
-        std::memcpy(&number, &bits, sizeof number);
-        return number;
-    }
-    const quint64 bits = bigEndian<quint64>(value.data());
-    double number;
-    std::memcpy(&number, &bits, sizeof number);
-    return number;
-}
-
-qint64 integerOf(QByteArrayView value, unsigned type) {
-    switch (type) {
-    case Int2:
-        return bigEndian<qint16>(value.data());
-    case Int4:
-        return bigEndian<qint32>(value.data());
-    default:
-        return bigEndian<qint64>(value.data());
-    }
-}
-
-// Infinite times read as no time, as a time text that does not read.
-template <typename T> bool isInfinite(T value) {
-    return value == std::numeric_limits<T>::max() || value == std::numeric_limits<T>::min();
-}
-
 [[noreturn]] void malformed() {
     throw Error(QStringLiteral("The database server sent a row that does not read"));
+}
+
+// The whole field as a number, as the server writes numbers.
+template <typename T> T numberOf(QByteArrayView field) {
+    T value{};
+    const char* end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (error != std::errc() || stop != end)
+        malformed();
+    return value;
+}
+
+// Seconds since 1970 with up to six decimals, as the server writes an
+// extract(epoch ...), in milliseconds rounded down; none for an infinite time.
+std::optional<qint64> millisecondsOf(QByteArrayView seconds) {
+    const bool negative = seconds.startsWith('-');
+    const QByteArrayView digits = seconds.sliced(negative ? 1 : 0);
+    if (digits == "Infinity")
+        return std::nullopt;
+    const qsizetype point = digits.indexOf('.');
+    qint64 micro = numberOf<qint64>(point < 0 ? digits : digits.first(point)) * 1000000;
+    if (point >= 0) {
+        const QByteArrayView fraction = digits.sliced(point + 1);
+        if (fraction.isEmpty() || fraction.size() > 6)
+            malformed();
+        qint64 scale = 100000;
+        for (const char c : fraction) {
+            if (c < '0' || c > '9')
+                malformed();
+            micro += (c - '0') * scale;
+            scale /= 10;
+        }
+    }
+    if (negative)
+        micro = -micro;
+    return micro >= 0 ? micro / 1000 : -((-micro + 999) / 1000);
 }
 
 } // namespace
@@ -70,6 +55,7 @@ template <typename T> bool isInfinite(T value) {
 PgCopyReader::PgCopyReader(const PgTableLayout& layout, IntegerColumn* writingTransactions)
     : columns_(layout.columns())
     , cells_(layout.columns().size())
+    , unescaped_(layout.columns().size())
     , timeMemos_(layout.columns().size())
     , timeReaders_(layout.columns().size())
     , writingTransactions_(writingTransactions) {}
@@ -77,9 +63,7 @@ PgCopyReader::PgCopyReader(const PgTableLayout& layout, IntegerColumn* writingTr
 bool PgCopyReader::read(PgConnection& connection, const QString& query, ColumnStore& into,
                         const std::atomic_bool* cancel, const Progress& progress) {
     pg_conn* handle = connection.handle();
-    connection.exec(QStringLiteral("COPY (") + query +
-                    QStringLiteral(") TO STDOUT (FORMAT binary)"));
-    headerRead_ = false;
+    connection.exec(QStringLiteral("COPY (") + query + QStringLiteral(") TO STDOUT"));
     quint64 rows = 0;
     bool cancelled = false;
     for (;;) {
@@ -88,15 +72,15 @@ bool PgCopyReader::read(PgConnection& connection, const QString& query, ColumnSt
         if (length < 0)
             break;
         const QByteArrayView message(buffer, length);
-        bool row = false;
         try {
-            row = !cancelled && readRow(message, into);
+            if (!cancelled)
+                readRow(message, into);
         } catch (...) {
             PQfreemem(buffer);
             throw;
         }
         PQfreemem(buffer);
-        if (row && (++rows & 0xffff) == 0) {
+        if (!cancelled && (++rows & 0xffff) == 0) {
             if (progress)
                 progress(rows);
             // The rest of the stream is drained after a cancel request: the
@@ -124,95 +108,111 @@ bool PgCopyReader::read(PgConnection& connection, const QString& query, ColumnSt
     return true;
 }
 
-bool PgCopyReader::readRow(QByteArrayView message, ColumnStore& into) {
-    if (!headerRead_) {
-        if (message.size() < signatureSize + 8 ||
-            std::memcmp(message.data(), signature, signatureSize) != 0)
-            malformed();
-        const qint32 extension = bigEndian<qint32>(message.data() + signatureSize + 4);
-        message = message.sliced(signatureSize + 8 + extension);
-        headerRead_ = true;
-        if (message.isEmpty())
-            return false;
-    }
-    if (message.size() < 2)
+// A row is its fields between tabs and a line end; the data's own tabs
+// and line ends come escaped.
+void PgCopyReader::readRow(QByteArrayView message, ColumnStore& into) {
+    if (!message.endsWith('\n'))
         malformed();
-    const qint16 fields = bigEndian<qint16>(message.data());
-    if (fields == -1)
-        return false; // the trailer
-    const qint16 columns = qint16(columns_.size());
-    if (fields != columns + (writingTransactions_ ? 1 : 0))
-        malformed();
-    qsizetype at = 2;
-    for (int c = 0; c < columns; ++c) {
-        if (message.size() < at + 4)
+    const char* at = message.data();
+    const char* const end = at + message.size() - 1;
+    const auto nextField = [&] {
+        if (!at)
             malformed();
-        const qint32 length = bigEndian<qint32>(message.data() + at);
-        at += 4;
+        const char* tab = static_cast<const char*>(std::memchr(at, '\t', std::size_t(end - at)));
+        const QByteArrayView field(at, (tab ? tab : end) - at);
+        at = tab ? tab + 1 : nullptr;
+        return field;
+    };
+    for (int c = 0; c < int(columns_.size()); ++c) {
+        const QByteArrayView field = nextField();
         ColumnStore::Cell& cell = cells_[c];
         cell = {};
-        if (length < 0) {
-            cell.isNull = true;
-            continue;
-        }
-        if (message.size() < at + length)
-            malformed();
-        readCell(c, message.sliced(at, length), cell);
-        at += length;
+        cell.isNull = field == "\\N";
+        if (!cell.isNull)
+            readCell(c, field, cell);
     }
-    if (writingTransactions_) {
-        // xid8 is an unsigned 64-bit count, far below 2^63 in practice.
-        if (message.size() != at + 12 || bigEndian<qint32>(message.data() + at) != 8)
-            malformed();
-        writingTransactions_->append(qint64(bigEndian<quint64>(message.data() + at + 4)));
-    }
+    if (writingTransactions_)
+        writingTransactions_->append(numberOf<qint64>(nextField()));
+    if (at)
+        malformed();
     into.appendRow(cells_);
-    return true;
 }
 
-void PgCopyReader::readCell(int column, QByteArrayView value, ColumnStore::Cell& cell) {
-    const unsigned type = columns_[column].type;
-    const auto expect = [&](qsizetype size) {
-        if (value.size() != size)
-            malformed();
-    };
+void PgCopyReader::readCell(int column, QByteArrayView field, ColumnStore::Cell& cell) {
     switch (columns_[column].kind) {
     case ColumnKind::Integer:
-        expect(type == Int2 ? 2 : type == Int4 ? 4 : 8);
-        cell.integer = integerOf(value, type);
+        cell.integer = numberOf<qint64>(field);
         break;
     case ColumnKind::Real:
-        expect(type == Float4 ? 4 : 8);
-        cell.number = realOf(value, type);
+        cell.number = columns_[column].type == PgTableLayout::Float4 ? numberOf<float>(field)
+                                                                     : numberOf<double>(field);
         break;
     case ColumnKind::DateTime:
-        cell.number = dateTimeOf(column, value);
+        cell.number = PgTableLayout::isTypedTime(columns_[column].type)
+                          ? typedTimeOf(column, field)
+                          : timeReaders_[column].read(unescaped(column, field));
         break;
     case ColumnKind::Text:
-        cell.text = value;
+        cell.text = unescaped(column, field);
         break;
     }
 }
 
-double PgCopyReader::dateTimeOf(int column, QByteArrayView value) {
-    const unsigned type = columns_[column].type;
-    if (type != Date && type != Timestamp && type != TimestampTz)
-        return timeReaders_[column].read(value);
+// The server escapes a backslash and the control characters it has a
+// letter for, as \\ \b \f \n \r \t \v; other characters go out as they are.
+QByteArrayView PgCopyReader::unescaped(int column, QByteArrayView field) {
+    if (!field.contains('\\'))
+        return field;
+    std::string& text = unescaped_[column];
+    text.clear();
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        char c = field[i];
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++i == field.size())
+            malformed();
+        c = field[i];
+        switch (c) {
+        case 'b':
+            text += '\b';
+            break;
+        case 'f':
+            text += '\f';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'v':
+            text += '\v';
+            break;
+        default:
+            text += c;
+        }
+    }
+    return QByteArrayView(text);
+}
+
+// A time zone's times show in the desk's zone, as the writer's local times
+// do; the others as written.
+double PgCopyReader::typedTimeOf(int column, QByteArrayView seconds) {
     TimeMemo& memo = timeMemos_[column];
-    if (QByteArrayView(memo.raw) == value)
+    if (QByteArrayView(memo.seconds) == seconds)
         return memo.value;
-    memo.raw.assign(value.data(), std::size_t(value.size()));
-    if (value.size() != (type == Date ? 4 : 8))
-        malformed();
-    const qint32 days = type == Date ? bigEndian<qint32>(value.data()) : 0;
-    const qint64 microseconds =
-        type == Date ? qint64(days) * 86400000000 : bigEndian<qint64>(value.data());
-    // A time zone's times show in the desk's zone, as the writer's local
-    // times do; the others as written.
-    memo.value = (type == Date ? isInfinite(days) : isInfinite(microseconds))
-                     ? 0
-                     : toDateTimeValue(QDateTime::fromMSecsSinceEpoch(
-                           serverEpochMs + microseconds / 1000,
-                           type == TimestampTz ? Qt::LocalTime : Qt::UTC));
+    memo.seconds.assign(seconds.data(), std::size_t(seconds.size()));
+    const std::optional<qint64> milliseconds = millisecondsOf(seconds);
+    memo.value =
+        milliseconds
+            ? toDateTimeValue(QDateTime::fromMSecsSinceEpoch(
+                  *milliseconds,
+                  columns_[column].type == PgTableLayout::TimestampTz ? Qt::LocalTime : Qt::UTC))
+            : 0;
     return memo.value;
 }

@@ -4,8 +4,6 @@
 #include "store/StoredTimeReader.h"
 #include "store/postgres/PgTableLayout.h"
 
-#include <QByteArray>
-
 #include <atomic>
 #include <functional>
 #include <string>
@@ -13,9 +11,11 @@
 
 class PgConnection;
 
-// Reads a query's rows with COPY ... TO STDOUT (FORMAT binary) into a store
-// through the layout's column kinds: no text round trip for numbers and
-// times, and one message per row from the server.
+// Reads a query's rows with COPY ... TO STDOUT in the text format into a
+// store through the layout's column kinds, one message a row. The server
+// writes the text format for less than the binary one, which sends every
+// value through a buffer of its own: its text columns go out as stored.
+// Typed times come as seconds since 1970 (PgTableLayout::selectList).
 class PgCopyReader {
 public:
     using Progress = std::function<void(quint64 rows)>;
@@ -25,29 +25,29 @@ public:
     explicit PgCopyReader(const PgTableLayout& layout,
                           IntegerColumn* writingTransactions = nullptr);
 
-    // Appends the rows of `query` (a SELECT of the layout's columns) to
+    // Appends the rows of `query` (a SELECT of the layout's select list) to
     // `into`. Returns false when `cancel` was set, with the rows read so far
     // appended; throws Error with the server's message.
     bool read(PgConnection& connection, const QString& query, ColumnStore& into,
               const std::atomic_bool* cancel = nullptr, const Progress& progress = {});
 
 private:
-    // A typed time of the row before and its value: reports arrive in
-    // bursts that share one time.
+    // A typed time's seconds of the row before and its value: reports
+    // arrive in bursts that share one time.
     struct TimeMemo {
-        std::string raw;
+        std::string seconds;
         double value = 0;
     };
 
-    // False for the stream's header or trailer.
-    bool readRow(QByteArrayView message, ColumnStore& into);
-    void readCell(int column, QByteArrayView value, ColumnStore::Cell& cell);
-    double dateTimeOf(int column, QByteArrayView value);
+    void readRow(QByteArrayView message, ColumnStore& into);
+    void readCell(int column, QByteArrayView field, ColumnStore::Cell& cell);
+    QByteArrayView unescaped(int column, QByteArrayView field);
+    double typedTimeOf(int column, QByteArrayView seconds);
 
     std::vector<PgTableLayout::Column> columns_;
     std::vector<ColumnStore::Cell> cells_;
+    std::vector<std::string> unescaped_; // a column's field with its escapes undone
     std::vector<TimeMemo> timeMemos_;
     std::vector<StoredTimeReader> timeReaders_; // of times stored as text
     IntegerColumn* writingTransactions_;
-    bool headerRead_ = false;
 };

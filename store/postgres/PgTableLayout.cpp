@@ -7,22 +7,6 @@
 
 namespace {
 
-// The server's type numbers (pg_type.oid) of the types the console reads.
-enum PgType : unsigned {
-    Int8 = 20,
-    Int2 = 21,
-    Int4 = 23,
-    Text = 25,
-    Float4 = 700,
-    Float8 = 701,
-    Bpchar = 1042,
-    Varchar = 1043,
-    Date = 1082,
-    Timestamp = 1114,
-    TimestampTz = 1184,
-    Xid8 = 5069,
-};
-
 QString quotedName(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
@@ -98,10 +82,17 @@ std::vector<ColumnStore::ColumnInfo> PgTableLayout::infos() const {
     return infos;
 }
 
+bool PgTableLayout::isTypedTime(unsigned type) {
+    return type == Date || type == Timestamp || type == TimestampTz;
+}
+
 QString PgTableLayout::selectList() const {
     QStringList names;
-    for (const Column& column : columns_)
-        names.append(quotedName(column.name));
+    for (const Column& column : columns_) {
+        const QString name = quotedName(column.name);
+        names.append(isTypedTime(column.type) ? QStringLiteral("extract(epoch FROM %1)").arg(name)
+                                              : name);
+    }
     return names.join(QStringLiteral(", "));
 }
 

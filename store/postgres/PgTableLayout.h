@@ -13,6 +13,22 @@ class PgConnection;
 // the count of changes in place that tools/pg-schema.sql keeps.
 class PgTableLayout {
 public:
+    // The server's type numbers (pg_type.oid) of the types the console reads.
+    enum Type : unsigned {
+        Int8 = 20,
+        Int2 = 21,
+        Int4 = 23,
+        Text = 25,
+        Float4 = 700,
+        Float8 = 701,
+        Bpchar = 1042,
+        Varchar = 1043,
+        Date = 1082,
+        Timestamp = 1114,
+        TimestampTz = 1184,
+        Xid8 = 5069,
+    };
+
     struct Column {
         QString name;
         ColumnKind kind = ColumnKind::Text;
@@ -29,9 +45,13 @@ public:
     // place are counted: a refresh reads only what was committed since.
     bool readsExactly() const { return hasTxid_ && hasChangeCount_; }
     // The select list and the order the whole read and every refresh share.
+    // Typed times are selected as seconds since 1970, which the text form
+    // of COPY writes whatever the session's date style.
     QString selectList() const;
     QString order() const;
     const QString& tableName() const { return tableName_; }
+    // A date, timestamp or timestamptz, not a time kept as text.
+    static bool isTypedTime(unsigned type);
 
     bool operator==(const PgTableLayout&) const;
 

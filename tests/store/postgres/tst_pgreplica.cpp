@@ -278,6 +278,10 @@ void PgReplicaTest::columnTypes_data() {
     QTest::newRow("empty text") << "value"
                                 << "text"
                                 << "" << text << "";
+    // The server escapes them in its copy; the text as a NULL is written.
+    const QString escaped = QStringLiteral("tab\there\nline\r\\back \\N \b\f\v\u0001");
+    QTest::newRow("text with escapes") << "value"
+                                       << "text" << escaped << text << escaped;
     // The writer's time text, a timestamp and a time with its zone read
     // alike; an infinite one is no time.
     const QString wallClock =
@@ -305,9 +309,22 @@ void PgReplicaTest::columnTypes_data() {
                                  << "1999-12-31 23:59:59" << dateTime
                                  << displayText(toDateTimeValue(
                                         QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))));
+    QTest::newRow("before 1970") << "value"
+                                 << "timestamp"
+                                 << "1969-07-20 20:17:40.5" << dateTime
+                                 << displayText(toDateTimeValue(
+                                        QDateTime(QDate(1969, 7, 20), QTime(20, 17, 40, 500))));
+    QTest::newRow("a zone's time before 1970")
+        << "value"
+        << "timestamptz" << QDateTime(QDate(1969, 7, 20), QTime(20, 17, 40)).toString(Qt::ISODate)
+        << dateTime
+        << displayText(toDateTimeValue(QDateTime(QDate(1969, 7, 20), QTime(20, 17, 40))));
     QTest::newRow("infinity") << "value"
                               << "timestamp"
                               << "infinity" << dateTime << "";
+    QTest::newRow("minus infinity with a zone") << "value"
+                                                << "timestamptz"
+                                                << "-infinity" << dateTime << "";
 }
 
 // Each type the schema allows reaches the column kind and value the file's
