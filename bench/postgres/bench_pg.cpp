@@ -121,10 +121,10 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-QString joined(const std::vector<double>& ratios) {
+QString joined(const std::vector<double>& values, int decimals) {
     QStringList texts;
-    for (const double ratio : ratios)
-        texts.append(QString::number(ratio, 'f', 2));
+    for (const double value : values)
+        texts.append(QString::number(value, 'f', decimals));
     return texts.join(u' ');
 }
 
@@ -163,9 +163,10 @@ int compare(const QString& database, const QString& possim) {
     }
     const double load = median(loads);
     const double copy = median(copies);
-    std::printf("%-46s %10.4f s   %s %.4f s   ratio %.3f (rounds %s)\n",
-                "P1 whole read: PgTableReplica", load, "psql \\copy", copy, median(ratios),
-                qPrintable(joined(ratios)));
+    std::printf("%-46s %10.4f s   %s %.4f s   ratio %.3f\n", "P1 whole read: PgTableReplica",
+                load, "psql \\copy", copy, median(ratios));
+    std::printf("   rounds: load %s s, copy %s s, ratio %s\n", qPrintable(joined(loads, 3)),
+                qPrintable(joined(copies, 3)), qPrintable(joined(ratios, 2)));
 
     const SelectedRadios radios = radios255();
     RecordingSink sink;
