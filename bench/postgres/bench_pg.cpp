@@ -163,8 +163,8 @@ int compare(const QString& database, const QString& possim) {
     }
     const double load = median(loads);
     const double copy = median(copies);
-    std::printf("%-46s %10.4f s   %s %.4f s   ratio %.3f\n", "P1 whole read: PgTableReplica",
-                load, "psql \\copy", copy, median(ratios));
+    std::printf("%-46s %10.4f s   %s %.4f s   ratio %.3f\n", "P1 whole read: PgTableReplica", load,
+                "psql \\copy", copy, median(ratios));
     std::printf("   rounds: load %s s, copy %s s, ratio %s\n", qPrintable(joined(loads, 3)),
                 qPrintable(joined(copies, 3)), qPrintable(joined(ratios, 2)));
 
