@@ -133,7 +133,8 @@ void PgCopyReader::readRow(QByteArrayView message, ColumnStore& into) {
     }
     if (writingTransactions_)
         writingTransactions_->append(numberOf<qint64>(nextField()));
-    if (at)
+    // A row of no fields is its line end alone.
+    if (columns_.empty() && !writingTransactions_ ? message.size() != 1 : at != nullptr)
         malformed();
     into.appendRow(cells_);
 }
