@@ -32,7 +32,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -116,11 +115,6 @@ void appendReports(PgSession& writer) {
                     .arg(firstRadio + radioCount - 1));
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 QString joined(const std::vector<double>& values, int decimals) {
     QStringList texts;
     for (const double value : values)
@@ -161,10 +155,10 @@ int compare(const QString& database, const QString& possim) {
         }));
         ratios.push_back(loads.back() / copies.back());
     }
-    const double load = median(loads);
-    const double copy = median(copies);
+    const double load = bench::median(loads);
+    const double copy = bench::median(copies);
     std::printf("%-46s %10.4f s   %s %.4f s   ratio %.3f\n", "P1 whole read: PgTableReplica", load,
-                "psql \\copy", copy, median(ratios));
+                "psql \\copy", copy, bench::median(ratios));
     std::printf("   rounds: load %s s, copy %s s, ratio %s\n", qPrintable(joined(loads, 3)),
                 qPrintable(joined(copies, 3)), qPrintable(joined(ratios, 2)));
 

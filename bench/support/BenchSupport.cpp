@@ -24,6 +24,11 @@ QStringList radioTexts(int count) {
     return texts;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double medianSeconds(int runs, const std::function<void()>& work,
                      const std::function<void()>& prepare) {
     std::vector<double> seconds;
@@ -35,8 +40,7 @@ double medianSeconds(int runs, const std::function<void()>& work,
         work();
         seconds.push_back(timer.nsecsElapsed() / 1e9);
     }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
+    return median(std::move(seconds));
 }
 
 void printRatio(const char* name, double seconds, double referenceSeconds, const char* reference) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Connection;
 class TableCursor;
@@ -19,6 +20,8 @@ inline constexpr int firstRadio = 101;
 // radios, as a selection is built from them.
 QStringList radioTexts(int count);
 
+// The middle value of an odd count, the upper middle of an even one.
+double median(std::vector<double> values);
 // Median wall time in seconds of `runs` calls of `work`, each after `prepare`.
 double medianSeconds(int runs, const std::function<void()>& work,
                      const std::function<void()>& prepare = {});
