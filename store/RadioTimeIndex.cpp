@@ -6,6 +6,51 @@
 
 #include <algorithm>
 
+namespace {
+
+// Numbers radios 0, 1, 2… as first met. Where the column holds integers of a
+// span no wider than the rows being indexed, an array finds them; a hash
+// lookup per row took a third of the indexing.
+class RadioSlots {
+public:
+    RadioSlots(const ColumnStore& store, int column, quint32 rows) {
+        if (store.info(column).kind != ColumnKind::Integer)
+            return;
+        const IntegerColumn& values = store.integers(column);
+        // The distance of the bounds fits 64 bits unsigned, not one more.
+        const quint64 distance = quint64(values.highest()) - quint64(values.lowest());
+        if (distance < quint64(rows) + 1024) {
+            lowest_ = values.lowest();
+            dense_.assign(distance + 1, none);
+        }
+    }
+
+    quint32 slotOf(qint64 radio) {
+        const quint64 offset = quint64(radio) - quint64(lowest_);
+        quint32& slot = offset < dense_.size() ? dense_[offset] : sparse_[radio].slot;
+        if (slot == none) {
+            slot = quint32(radios_.size());
+            radios_.push_back(radio);
+        }
+        return slot;
+    }
+    qint64 radioOf(quint32 slot) const { return radios_[slot]; }
+
+private:
+    static constexpr quint32 none = ~0u;
+    // A hash's new entry reads as no slot yet.
+    struct Unset {
+        quint32 slot = none;
+    };
+
+    qint64 lowest_ = 0;
+    std::vector<quint32> dense_;
+    std::unordered_map<qint64, Unset> sparse_;
+    std::vector<qint64> radios_;
+};
+
+} // namespace
+
 void RadioTimeIndex::extend(const ColumnStore& store) {
     const quint32 first = indexedRows_;
     const quint32 end = store.rowCount();
@@ -19,13 +64,27 @@ void RadioTimeIndex::extend(const ColumnStore& store) {
 
     // Each radio's rows mostly come in time order; only those that do not
     // are sorted, by times read again for them. No array of every new row's
-    // time: at a million rows its memory alone took half the indexing.
+    // time: at a million rows its memory alone took half the indexing. Rows
+    // are counted first so that each radio's rows land in room of their
+    // final size: growing them took most of the indexing, in fresh memory.
+    RadioSlots radioSlots(store, radioColumn_, end - first);
+    std::vector<quint32> counts;
+    for (quint32 row = first; row < end; ++row) {
+        if (const auto radio = radioIdAt(store, radioColumn_, row)) {
+            const quint32 slot = radioSlots.slotOf(*radio);
+            if (slot == counts.size())
+                counts.push_back(0);
+            ++counts[slot];
+        }
+    }
     struct Added {
         std::vector<quint32> rows;
         DateTimeValue last = 0;
         bool inTimeOrder = true;
     };
-    std::unordered_map<qint64, Added> added;
+    std::vector<Added> added(counts.size());
+    for (std::size_t slot = 0; slot < counts.size(); ++slot)
+        added[slot].rows.reserve(counts[slot]);
     for (quint32 row = first; row < end; ++row) {
         const auto radio = radioIdAt(store, radioColumn_, row);
         if (!radio)
@@ -35,15 +94,16 @@ void RadioTimeIndex::extend(const ColumnStore& store) {
             ++radios_[*radio].unreadable;
             continue;
         }
-        Added& entry = added[*radio];
+        Added& entry = added[radioSlots.slotOf(*radio)];
         entry.inTimeOrder = entry.inTimeOrder && (entry.rows.empty() || entry.last <= time);
         entry.last = time;
         entry.rows.push_back(row);
     }
-    for (auto& [radio, entry] : added) {
+    for (std::size_t slot = 0; slot < added.size(); ++slot) {
+        Added& entry = added[slot];
         if (!entry.inTimeOrder)
             sortByTime(entry.rows, store);
-        joinBehind(radios_[radio].rows, std::move(entry.rows), store);
+        joinBehind(radios_[radioSlots.radioOf(quint32(slot))].rows, std::move(entry.rows), store);
     }
 }
 

@@ -163,12 +163,16 @@ void RadioTimeIndexTest::appendedPartsEqualOneBuild_data() {
     QTest::addColumn<int>("timeKind");
     QTest::addColumn<int>("parts");
     QTest::addColumn<int>("minutesBack"); // how far a report may be stamped before the newest
-    addForBothKinds("one part, in order", [](QTestData& data) { data << 1 << 0; });
-    addForBothKinds("many parts, in order", [](QTestData& data) { data << 40 << 0; });
-    addForBothKinds("many parts, clocks astray", [](QTestData& data) { data << 40 << 30; });
+    QTest::addColumn<qint64>("radioSpacing");
+    addForBothKinds("one part, in order", [](QTestData& data) { data << 1 << 0 << 1ll; });
+    addForBothKinds("many parts, in order", [](QTestData& data) { data << 40 << 0 << 1ll; });
+    addForBothKinds("many parts, clocks astray", [](QTestData& data) { data << 40 << 30 << 1ll; });
+    // Ids too far apart for an array of every id between them, one past 32 bits.
+    addForBothKinds("radios far apart", [](QTestData& data) { data << 40 << 30 << 3000000007ll; });
     // As a whole read's two halves: each indexed on its own, then joined.
-    addForBothKinds("two halves joined, in order", [](QTestData& data) { data << -2 << 0; });
-    addForBothKinds("two halves joined, clocks astray", [](QTestData& data) { data << -2 << 30; });
+    addForBothKinds("two halves joined, in order", [](QTestData& data) { data << -2 << 0 << 1ll; });
+    addForBothKinds("two halves joined, clocks astray",
+                    [](QTestData& data) { data << -2 << 30 << 1ll; });
 }
 
 // Random reports of a few radios, indexed in appended parts (or in two
@@ -178,6 +182,7 @@ void RadioTimeIndexTest::appendedPartsEqualOneBuild() {
     QFETCH(int, timeKind);
     QFETCH(int, parts);
     QFETCH(int, minutesBack);
+    QFETCH(qint64, radioSpacing);
 
     QRandomGenerator random(7);
     QStringList rows;
@@ -186,7 +191,7 @@ void RadioTimeIndexTest::appendedPartsEqualOneBuild() {
         minute += random.bounded(2);
         const int stamped = std::max(0, minute - (minutesBack ? random.bounded(minutesBack) : 0));
         rows << QStringLiteral("%1 %2:%3")
-                    .arg(random.bounded(5))
+                    .arg((random.bounded(5) - 2) * radioSpacing)
                     .arg(stamped / 60 % 24, 2, 10, QChar(u'0'))
                     .arg(stamped % 60, 2, 10, QChar(u'0'));
     }
@@ -212,7 +217,7 @@ void RadioTimeIndexTest::appendedPartsEqualOneBuild() {
     QCOMPARE(index.indexedRows(), whole.rowCount());
 
     for (int probe = 0; probe < 300; ++probe) {
-        const qint64 radio = random.bounded(5);
+        const qint64 radio = (random.bounded(5) - 2) * radioSpacing;
         const int probeMinute = random.bounded(minute + 2);
         const DateTimeValue time = at(QStringLiteral("%1:%2")
                                           .arg(probeMinute / 60 % 24, 2, 10, QChar(u'0'))
