@@ -88,7 +88,8 @@ ReplayBar::ReplayBar(QWidget* parent)
     timeText_->setMinimumWidth(
         fontMetrics().horizontalAdvance(QStringLiteral("00.00.00 00:00:00")));
 
-    // The slider gets a row of its own so that it stays long in a narrow window.
+    // The slider and its range get a row of their own so that the slider
+    // stays long and the options' texts whole in a narrow window.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
@@ -99,12 +100,12 @@ ReplayBar::ReplayBar(QWidget* parent)
     timeRow->addWidget(slider_, 1);
     timeRow->addWidget(stepForward_);
     timeRow->addWidget(timeText_);
+    timeRow->addWidget(range_);
     auto* optionsRow = new QHBoxLayout;
     optionsRow->setSpacing(6);
     optionsRow->addWidget(speed_);
     optionsRow->addWidget(skipQuiet_);
     optionsRow->addWidget(interpolate_);
-    optionsRow->addWidget(range_);
     optionsRow->addWidget(trail_);
     optionsRow->addWidget(unreadable_);
     optionsRow->addStretch(1);
