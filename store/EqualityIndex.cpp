@@ -79,16 +79,14 @@ void EqualityIndex::build(const ColumnStore& store, int column) {
     column_ = column;
     indexedRows_ = store.rowCount();
     const IntegerColumn& values = store.integers(column);
-    // The distance of the bounds fits 64 bits unsigned, not one more.
-    const quint64 distance = quint64(values.highest()) - quint64(values.lowest());
-    dense_ = distance < quint64(store.rowCount()) + 1024;
+    dense_ = values.spanFitsRows(store.rowCount());
     lowest_ = values.lowest();
     if (!dense_) {
         forEachValue(store, column, [&](quint32, qint64 value) {
             groupOf_.try_emplace(value, quint32(groupOf_.size()));
         });
     }
-    std::vector<quint32> counts(dense_ ? distance + 1 : groupOf_.size(), 0);
+    std::vector<quint32> counts(dense_ ? values.span() + 1 : groupOf_.size(), 0);
     forEachValue(store, column, [&](quint32, qint64 value) { ++counts[groupOf(value)]; });
     groupEnds_.resize(counts.size());
     quint32 end = 0;

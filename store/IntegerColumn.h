@@ -14,6 +14,11 @@ public:
     // No value lies outside them; removals leave them as they were.
     qint64 lowest() const { return lowest_; }
     qint64 highest() const { return highest_; }
+    // The distance of the bounds; it fits 64 bits unsigned, not one more.
+    quint64 span() const { return quint64(highest_) - quint64(lowest_); }
+    // Whether an array with an entry for every value between the bounds
+    // costs about what one entry per row does (radio ids lie so).
+    bool spanFitsRows(quint32 rows) const { return span() < quint64(rows) + 1024; }
 
     // Calls visit(row, value) for every row in order, in a loop per width.
     template <typename Visit> void forEach(Visit&& visit) const {

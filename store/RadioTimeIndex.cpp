@@ -17,11 +17,9 @@ public:
         if (store.info(column).kind != ColumnKind::Integer)
             return;
         const IntegerColumn& values = store.integers(column);
-        // The distance of the bounds fits 64 bits unsigned, not one more.
-        const quint64 distance = quint64(values.highest()) - quint64(values.lowest());
-        if (distance < quint64(rows) + 1024) {
+        if (values.spanFitsRows(rows)) {
             lowest_ = values.lowest();
-            dense_.assign(distance + 1, none);
+            dense_.assign(values.span() + 1, none);
         }
     }
 
