@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t maxCodes = std::size_t(std::numeric_limits<quint16>::max()) + 1;
 // Past this many distinct values a dictionary must also save room to stay.
 constexpr std::size_t smallDictionary = 4096;
 
@@ -30,7 +29,7 @@ void TextColumn::append(QByteArrayView text) {
 
 QByteArrayView TextColumn::at(quint32 row) const {
     if (coded_)
-        return dictionary_[codes_[row]];
+        return dictionary_.at(codes_[row]);
     const quint32 begin = row == 0 ? 0 : ends_[row - 1];
     return QByteArrayView(bytes_.data() + begin, ends_[row] - begin);
 }
@@ -44,7 +43,7 @@ void TextColumn::append(const TextColumn& other) {
         if (coded_)
             switchToBytes();
         for (const quint16 code : other.codes_)
-            appendBytes(other.dictionary_[code]);
+            appendBytes(other.dictionary_.at(code));
         return;
     }
     if (coded_)
@@ -114,47 +113,33 @@ void TextColumn::reorder(const std::vector<quint32>& order) {
     ends_ = std::move(ends);
 }
 
-// The same text as the row before is the common case and spares the lookup.
 void TextColumn::appendCoded(QByteArrayView text) {
-    if (!dictionary_.empty() && dictionary_[lastCode_] == text) {
-        codes_.push_back(lastCode_);
-        return;
-    }
-    const auto found = codeOf_.constFind(text);
-    if (found != codeOf_.cend()) {
-        lastCode_ = *found;
-        codes_.push_back(lastCode_);
+    if (const std::optional<quint16> found = dictionary_.find(text)) {
+        codes_.push_back(*found);
         return;
     }
     const std::size_t distinct = dictionary_.size();
-    if (distinct == maxCodes || (distinct >= smallDictionary && distinct * 2 > codes_.size())) {
+    if (distinct == TextDictionary::maxSize ||
+        (distinct >= smallDictionary && distinct * 2 > codes_.size())) {
         switchToBytes();
         appendBytes(text);
         return;
     }
-    dictionary_.push_back(text.toByteArray());
-    lastCode_ = quint16(distinct);
-    codeOf_.emplace(QByteArrayView(dictionary_.back()), lastCode_);
-    codes_.push_back(lastCode_);
+    codes_.push_back(dictionary_.add(text));
 }
 
 bool TextColumn::joinCodes(const TextColumn& other) {
     std::size_t added = 0;
-    for (const QByteArray& text : other.dictionary_)
-        added += codeOf_.contains(text) ? 0 : 1;
-    if (dictionary_.size() + added > maxCodes)
+    for (std::size_t code = 0; code < other.dictionary_.size(); ++code)
+        added += dictionary_.find(other.dictionary_.at(quint16(code))) ? 0 : 1;
+    if (dictionary_.size() + added > TextDictionary::maxSize)
         return false;
     std::vector<quint16> codeMap;
     codeMap.reserve(other.dictionary_.size());
-    for (const QByteArray& text : other.dictionary_) {
-        const auto found = codeOf_.constFind(text);
-        if (found != codeOf_.cend()) {
-            codeMap.push_back(*found);
-            continue;
-        }
-        dictionary_.push_back(text);
-        codeMap.push_back(quint16(dictionary_.size() - 1));
-        codeOf_.emplace(QByteArrayView(dictionary_.back()), codeMap.back());
+    for (std::size_t code = 0; code < other.dictionary_.size(); ++code) {
+        const QByteArrayView text = other.dictionary_.at(quint16(code));
+        const std::optional<quint16> found = dictionary_.find(text);
+        codeMap.push_back(found ? *found : dictionary_.add(text));
     }
     // Grown by doubling, not to the exact sum: see append.
     for (const quint16 code : other.codes_)
@@ -172,17 +157,16 @@ void TextColumn::switchToBytes() {
     std::vector<quint32> ends;
     std::size_t length = 0;
     for (const quint16 code : codes_)
-        length += std::size_t(dictionary_[code].size());
+        length += std::size_t(dictionary_.at(code).size());
     // The texts so far tell the room the reserved rows need.
     const std::size_t rows = std::max<std::size_t>(codes_.size(), reservedRows_);
     ends.reserve(rows);
     bytes.reserve(codes_.empty() ? length : length / codes_.size() * rows + length);
     for (const quint16 code : codes_)
-        appendTo(bytes, ends, dictionary_[code]);
+        appendTo(bytes, ends, dictionary_.at(code));
     bytes_ = std::move(bytes);
     ends_ = std::move(ends);
     coded_ = false;
     codes_ = {};
-    codeOf_ = {};
     dictionary_ = {};
 }

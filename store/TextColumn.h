@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QHash>
+#include "store/TextDictionary.h"
 
-#include <deque>
+#include <QByteArrayView>
+
 #include <vector>
 
 // A column of UTF-8 texts. While it holds few distinct values (station names,
@@ -32,9 +31,7 @@ private:
 
     bool coded_ = true;
     std::vector<quint16> codes_;
-    std::deque<QByteArray> dictionary_; // never moves its texts, which codeOf_ views
-    QHash<QByteArrayView, quint16> codeOf_;
-    quint16 lastCode_ = 0;
+    TextDictionary dictionary_;
     quint32 reservedRows_ = 0;
 
     std::vector<char> bytes_;
