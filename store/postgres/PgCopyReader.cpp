@@ -24,6 +24,23 @@ template <typename T> T numberOf(QByteArrayView field) {
     return value;
 }
 
+// Ids, radios and transactions are read for every row: up to 18 digits,
+// which cannot overflow, are summed here in a third of the library's time.
+qint64 integerOf(QByteArrayView field) {
+    const bool negative = field.startsWith('-');
+    const QByteArrayView digits = field.sliced(negative ? 1 : 0);
+    if (digits.isEmpty() || digits.size() > 18)
+        return numberOf<qint64>(field);
+    quint64 value = 0;
+    for (const char c : digits) {
+        const unsigned digit = unsigned(uchar(c)) - '0';
+        if (digit > 9)
+            malformed();
+        value = value * 10 + digit;
+    }
+    return negative ? -qint64(value) : qint64(value);
+}
+
 // Seconds since 1970 with up to six decimals, as the server writes an
 // extract(epoch ...), in milliseconds rounded down; none for an infinite time.
 std::optional<qint64> millisecondsOf(QByteArrayView seconds) {
@@ -32,7 +49,7 @@ std::optional<qint64> millisecondsOf(QByteArrayView seconds) {
     if (digits == "Infinity")
         return std::nullopt;
     const qsizetype point = digits.indexOf('.');
-    qint64 micro = numberOf<qint64>(point < 0 ? digits : digits.first(point)) * 1000000;
+    qint64 micro = integerOf(point < 0 ? digits : digits.first(point)) * 1000000;
     if (point >= 0) {
         const QByteArrayView fraction = digits.sliced(point + 1);
         if (fraction.isEmpty() || fraction.size() > 6)
@@ -109,12 +126,14 @@ bool PgCopyReader::read(PgConnection& connection, const QString& query, ColumnSt
 }
 
 // A row is its fields between tabs and a line end; the data's own tabs
-// and line ends come escaped.
+// and line ends come escaped. A NULL is written \N, so a row without a
+// backslash, as most are, holds neither a NULL nor an escape.
 void PgCopyReader::readRow(QByteArrayView message, ColumnStore& into) {
     if (!message.endsWith('\n'))
         malformed();
     const char* at = message.data();
     const char* const end = at + message.size() - 1;
+    escaped_ = std::memchr(at, '\\', std::size_t(end - at)) != nullptr;
     const auto nextField = [&] {
         if (!at)
             malformed();
@@ -127,12 +146,12 @@ void PgCopyReader::readRow(QByteArrayView message, ColumnStore& into) {
         const QByteArrayView field = nextField();
         ColumnStore::Cell& cell = cells_[c];
         cell = {};
-        cell.isNull = field == "\\N";
+        cell.isNull = escaped_ && field.size() == 2 && field[0] == '\\' && field[1] == 'N';
         if (!cell.isNull)
             readCell(c, field, cell);
     }
     if (writingTransactions_)
-        writingTransactions_->append(numberOf<qint64>(nextField()));
+        writingTransactions_->append(integerOf(nextField()));
     // A row of no fields is its line end alone.
     if (columns_.empty() && !writingTransactions_ ? message.size() != 1 : at != nullptr)
         malformed();
@@ -142,7 +161,7 @@ void PgCopyReader::readRow(QByteArrayView message, ColumnStore& into) {
 void PgCopyReader::readCell(int column, QByteArrayView field, ColumnStore::Cell& cell) {
     switch (columns_[column].kind) {
     case ColumnKind::Integer:
-        cell.integer = numberOf<qint64>(field);
+        cell.integer = integerOf(field);
         break;
     case ColumnKind::Real:
         cell.number = columns_[column].type == PgTableLayout::Float4 ? numberOf<float>(field)
@@ -162,7 +181,7 @@ void PgCopyReader::readCell(int column, QByteArrayView field, ColumnStore::Cell&
 // The server escapes a backslash and the control characters it has a
 // letter for, as \\ \b \f \n \r \t \v; other characters go out as they are.
 QByteArrayView PgCopyReader::unescaped(int column, QByteArrayView field) {
-    if (!field.contains('\\'))
+    if (!escaped_ || !std::memchr(field.data(), '\\', std::size_t(field.size())))
         return field;
     std::string& text = unescaped_[column];
     text.clear();

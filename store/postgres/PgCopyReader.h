@@ -50,4 +50,5 @@ private:
     std::vector<TimeMemo> timeMemos_;
     std::vector<StoredTimeReader> timeReaders_; // of times stored as text
     IntegerColumn* writingTransactions_;
+    bool escaped_ = false; // the row being read holds a backslash
 };

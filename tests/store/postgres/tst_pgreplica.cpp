@@ -263,6 +263,12 @@ void PgReplicaTest::columnTypes_data() {
     QTest::newRow("bigint") << "value"
                             << "bigint"
                             << "7000000000" << integer << "7000000000";
+    QTest::newRow("bigint, 18 digits") << "value"
+                                       << "bigint"
+                                       << "-999999999999999999" << integer << "-999999999999999999";
+    QTest::newRow("bigint, least") << "value"
+                                   << "bigint"
+                                   << "-9223372036854775808" << integer << "-9223372036854775808";
     QTest::newRow("real") << "value"
                           << "real"
                           << "2.5" << real << "2.5";
