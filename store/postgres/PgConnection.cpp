@@ -49,11 +49,15 @@ PgConnection::PgConnection(pg_conn* established)
 
 // The session's fixed settings around the given connection string. The
 // timeouts come before it, so that the string may set its own; the
-// string comes next (expand_dbname); what follows it wins.
+// string comes next (expand_dbname); what follows it wins. A whole read
+// wants the table's rows in the order they were written: a scan that joined
+// another session's scan of the table (another desk's, or one that ended
+// there) would begin half-way and hand them over turned, to be sorted back.
 pg_conn* PgConnection::startConnecting(const QString& connectionString) {
     const QByteArray given = connectionString.toUtf8();
-    const QByteArray options = "-c default_transaction_read_only=on -c statement_timeout=" +
-                               QByteArray::number(qint64(statementTimeout.count()));
+    const QByteArray options =
+        "-c default_transaction_read_only=on -c synchronize_seqscans=off -c statement_timeout=" +
+        QByteArray::number(qint64(statementTimeout.count()));
     // The keep-alives find a link that died while a statement's answer was
     // awaited in about 25 s; the system's own wait is two hours.
     const char* keywords[] = {"connect_timeout",  "keepalives_idle",  "keepalives_interval",
