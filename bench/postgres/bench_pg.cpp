@@ -10,6 +10,7 @@
 //
 //   bench_pg DATABASE [--possim PATH]   DATABASE: a simulator file of 300 radios;
 //                                       the server gets as many reports
+//   bench_pg --p1 CONNINFO              P1 alone, on a server filled already
 //   bench_pg --hold-pg CONNINFO         the P5 processes: load, run the view,
 //   bench_pg --hold-sqlite DATABASE     print the peak memory
 
@@ -122,27 +123,10 @@ QString joined(const std::vector<double>& values, int decimals) {
     return texts.join(u' ');
 }
 
-int compare(const QString& database, const QString& possim) {
-    Connection connection;
-    connection.open(database);
-    const quint32 reports = openSqlite(connection)->rowCount();
-    connection.close();
-
-    PgCluster server;
-    const QString fleet = server.connectionString(QStringLiteral("fleet"));
-    PgSession(server.connectionString()).exec(QStringLiteral("CREATE DATABASE fleet"));
-    QElapsedTimer fill;
-    fill.start();
-    bench::fillServer(possim, fleet, radioCount, reports);
-    PgSession writer(fleet);
-    writer.exec(QStringLiteral("VACUUM (ANALYZE) map_coor"));
-    std::printf("%s: %u reports; server filled in %.1f s; load average %.2f\n",
-                qPrintable(database), reports, fill.nsecsElapsed() / 1e9, bench::loadAverage());
-
-    // The load and the copy take turns, five rounds, so that a machine whose
-    // pace drifts weighs on both alike; the ratio is the median of the
-    // rounds' ratios.
-    std::unique_ptr<TableCursor> cursor;
+// The load and the copy take turns, five rounds, so that a machine whose
+// pace drifts weighs on both alike; the ratio is the median of the rounds'
+// ratios. Returns the median load, whose cursor stays in `cursor`.
+double compareLoads(const QString& fleet, std::unique_ptr<TableCursor>& cursor) {
     std::vector<double> loads, copies, ratios;
     for (int round = 0; round < 5; ++round) {
         cursor.reset();
@@ -161,6 +145,28 @@ int compare(const QString& database, const QString& possim) {
                 "psql \\copy", copy, bench::median(ratios));
     std::printf("   rounds: load %s s, copy %s s, ratio %s\n", qPrintable(joined(loads, 3)),
                 qPrintable(joined(copies, 3)), qPrintable(joined(ratios, 2)));
+    return load;
+}
+
+int compare(const QString& database, const QString& possim) {
+    Connection connection;
+    connection.open(database);
+    const quint32 reports = openSqlite(connection)->rowCount();
+    connection.close();
+
+    PgCluster server;
+    const QString fleet = server.connectionString(QStringLiteral("fleet"));
+    PgSession(server.connectionString()).exec(QStringLiteral("CREATE DATABASE fleet"));
+    QElapsedTimer fill;
+    fill.start();
+    bench::fillServer(possim, fleet, radioCount, reports);
+    PgSession writer(fleet);
+    writer.exec(QStringLiteral("VACUUM (ANALYZE) map_coor"));
+    std::printf("%s: %u reports; server filled in %.1f s; load average %.2f\n",
+                qPrintable(database), reports, fill.nsecsElapsed() / 1e9, bench::loadAverage());
+
+    std::unique_ptr<TableCursor> cursor;
+    const double load = compareLoads(fleet, cursor);
 
     const SelectedRadios radios = radios255();
     RecordingSink sink;
@@ -187,6 +193,11 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     try {
+        if (arguments.size() == 3 && arguments[1] == QStringLiteral("--p1")) {
+            std::unique_ptr<TableCursor> cursor;
+            compareLoads(arguments[2], cursor);
+            return 0;
+        }
         if (arguments.size() == 3 && arguments[1] == QStringLiteral("--hold-pg"))
             return holdAndPrintPeak(*openPg(arguments[2]));
         if (arguments.size() == 3 && arguments[1] == QStringLiteral("--hold-sqlite")) {
@@ -201,8 +212,8 @@ int main(int argc, char* argv[]) {
         if (possimGiven)
             possim = arguments[3];
         if (arguments.size() != 2 && !possimGiven) {
-            std::fprintf(stderr, "usage: bench_pg DATABASE [--possim PATH] | --hold-pg CONNINFO"
-                                 " | --hold-sqlite DATABASE\n");
+            std::fprintf(stderr, "usage: bench_pg DATABASE [--possim PATH] | --p1 CONNINFO"
+                                 " | --hold-pg CONNINFO | --hold-sqlite DATABASE\n");
             return 2;
         }
         return compare(arguments[1], possim);
