@@ -8,6 +8,7 @@
 
 #include "app/Error.h"
 #include "store/DateTimeValue.h"
+#include "store/RadioTimeIndex.h"
 #include "store/postgres/PgConnection.h"
 #include "store/postgres/PgTableLoad.h"
 #include "store/postgres/PgTableReplica.h"
@@ -36,6 +37,7 @@ private slots:
     void lateSmallerIdShowsOnce();
     void wholeReadOrderedByWritingTransaction_data();
     void wholeReadOrderedByWritingTransaction();
+    void timeIndexOfAWholeRead();
     void concurrentWritersLoseNothing();
     void wakeUpFetchesAhead();
     void wakeUpFetchNeverHoldsTheWindow();
@@ -94,6 +96,26 @@ QList<qint64> ids(const ColumnStore& rows) {
     for (quint32 row = 0; row < rows.rowCount(); ++row)
         values.append(rows.integer(column, row));
     return values;
+}
+
+// The replica's time index holds what one built over its rows now holds.
+void verifyTimeIndex(PgTableReplica& replica) {
+    RadioTimeIndex built;
+    built.extend(replica.rows());
+    const RadioTimeIndex& held = replica.timeIndex();
+    QCOMPARE(held.indexedRows(), replica.rows().rowCount());
+    std::vector<qint64> radios = built.radios();
+    std::vector<qint64> heldRadios = held.radios();
+    std::sort(radios.begin(), radios.end());
+    std::sort(heldRadios.begin(), heldRadios.end());
+    QCOMPARE(QList<qint64>(heldRadios.begin(), heldRadios.end()),
+             QList<qint64>(radios.begin(), radios.end()));
+    for (const qint64 radio : radios) {
+        const std::span<const quint32> rows = held.rowsOf(radio);
+        const std::span<const quint32> expected = built.rowsOf(radio);
+        QCOMPARE(QList<quint32>(rows.begin(), rows.end()),
+                 QList<quint32>(expected.begin(), expected.end()));
+    }
 }
 
 // A whole read runs beside the window and shows once adopted.
@@ -473,6 +495,31 @@ void PgReplicaTest::wholeReadOrderedByWritingTransaction() {
     PgTableReplica replica(database(), QStringLiteral("map_coor"));
     readFirst(replica);
     QCOMPARE(ids(replica.rows()), ordered);
+    verifyTimeIndex(replica);
+}
+
+// A whole read's time index is the one built over the rows the read kept,
+// without those written past its horizon, which the next refresh appends;
+// the times do not come in order.
+void PgReplicaTest::timeIndexOfAWholeRead() {
+    PgSession writer(database());
+    writer.exec(QStringLiteral("INSERT INTO %1 SELECT 'Base', to_char(timestamp '2024-05-03' +"
+                               " (v % 997) * interval '1 second', 'YYYY-MM-DD HH24:MI:SS'),"
+                               " 101 + v % 7, 'N', '41.0' || v, 'E', '28.5', NULL"
+                               " FROM generate_series(1, 30000) v")
+                    .arg(reportColumns));
+    PgSession older(database());
+    older.exec(QStringLiteral("BEGIN; SELECT pg_current_xact_id()"));
+    writer.exec(reports(5, 102));
+
+    PgTableReplica replica(database(), QStringLiteral("map_coor"));
+    readWhole(replica);
+    QCOMPARE(replica.rows().rowCount(), 30008u); // with the fixture's 8
+    verifyTimeIndex(replica);
+    older.exec(QStringLiteral("COMMIT"));
+    replica.refresh();
+    QCOMPARE(replica.rows().rowCount(), 30013u);
+    verifyTimeIndex(replica);
 }
 
 // The simulator's batches through three connections, committing newest
