@@ -36,8 +36,10 @@ std::size_t hashOf(QByteArrayView text) {
     return std::size_t(hash);
 }
 
+// An empty view may hold no pointer at all, which memcmp must not be given.
 bool sameText(QByteArrayView a, QByteArrayView b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), std::size_t(a.size())) == 0;
+    return a.size() == b.size() &&
+           (a.isEmpty() || std::memcmp(a.data(), b.data(), std::size_t(a.size())) == 0);
 }
 
 } // namespace
