@@ -16,7 +16,6 @@ public:
     static constexpr std::size_t maxSize = 65536;
 
     std::size_t size() const { return texts_.size(); }
-    bool empty() const { return texts_.empty(); }
     // Stays valid as texts are added.
     QByteArrayView at(quint16 code) const { return texts_[code]; }
     // Tries the text found or added last first: rows come in runs that
