@@ -2,6 +2,7 @@
 #include "store/DateTimeValue.h"
 #include "store/PositionTable.h"
 #include "store/RadioTimeIndex.h"
+#include "tests/store/RadioTimeIndexCheck.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -263,22 +264,8 @@ void RadioTimeIndexTest::rowsReadAnewFromARow() {
     store.append(positions(ColumnKind(timeKind), readAnew));
     index.extend(store);
 
-    RadioTimeIndex built;
-    built.extend(store);
-    QCOMPARE(index.indexedRows(), built.indexedRows());
-    std::vector<qint64> radios = index.radios();
-    std::vector<qint64> builtRadios = built.radios();
-    std::sort(radios.begin(), radios.end());
-    std::sort(builtRadios.begin(), builtRadios.end());
-    QCOMPARE(radios, builtRadios);
-    for (const qint64 radio : {1, 2, 3, 4}) {
-        const std::span<const quint32> rows = index.rowsOf(radio);
-        const std::span<const quint32> builtRows = built.rowsOf(radio);
-        QVERIFY2(std::equal(rows.begin(), rows.end(), builtRows.begin(), builtRows.end()),
-                 qPrintable(QString::number(radio)));
-        const qint64 one[] = {radio};
-        QCOMPARE(index.unreadableTimes(one), built.unreadableTimes(one));
-    }
+    const qint64 radios[] = {1, 2, 3, 4};
+    compareWithOneBuild(index, store, radios);
 }
 
 QTEST_GUILESS_MAIN(RadioTimeIndexTest)

@@ -8,10 +8,10 @@
 
 #include "app/Error.h"
 #include "store/DateTimeValue.h"
-#include "store/RadioTimeIndex.h"
 #include "store/postgres/PgConnection.h"
 #include "store/postgres/PgTableLoad.h"
 #include "store/postgres/PgTableReplica.h"
+#include "tests/store/RadioTimeIndexCheck.h"
 #include "tests/support/PgCluster.h"
 
 #include <QProcess>
@@ -96,26 +96,6 @@ QList<qint64> ids(const ColumnStore& rows) {
     for (quint32 row = 0; row < rows.rowCount(); ++row)
         values.append(rows.integer(column, row));
     return values;
-}
-
-// The replica's time index holds what one built over its rows now holds.
-void verifyTimeIndex(PgTableReplica& replica) {
-    RadioTimeIndex built;
-    built.extend(replica.rows());
-    const RadioTimeIndex& held = replica.timeIndex();
-    QCOMPARE(held.indexedRows(), replica.rows().rowCount());
-    std::vector<qint64> radios = built.radios();
-    std::vector<qint64> heldRadios = held.radios();
-    std::sort(radios.begin(), radios.end());
-    std::sort(heldRadios.begin(), heldRadios.end());
-    QCOMPARE(QList<qint64>(heldRadios.begin(), heldRadios.end()),
-             QList<qint64>(radios.begin(), radios.end()));
-    for (const qint64 radio : radios) {
-        const std::span<const quint32> rows = held.rowsOf(radio);
-        const std::span<const quint32> expected = built.rowsOf(radio);
-        QCOMPARE(QList<quint32>(rows.begin(), rows.end()),
-                 QList<quint32>(expected.begin(), expected.end()));
-    }
 }
 
 // A whole read runs beside the window and shows once adopted.
@@ -495,7 +475,7 @@ void PgReplicaTest::wholeReadOrderedByWritingTransaction() {
     PgTableReplica replica(database(), QStringLiteral("map_coor"));
     readFirst(replica);
     QCOMPARE(ids(replica.rows()), ordered);
-    verifyTimeIndex(replica);
+    compareWithOneBuild(replica.timeIndex(), replica.rows(), {});
 }
 
 // A whole read's time index is the one built over the rows the read kept,
@@ -515,11 +495,11 @@ void PgReplicaTest::timeIndexOfAWholeRead() {
     PgTableReplica replica(database(), QStringLiteral("map_coor"));
     readWhole(replica);
     QCOMPARE(replica.rows().rowCount(), 30008u); // with the fixture's 8
-    verifyTimeIndex(replica);
+    compareWithOneBuild(replica.timeIndex(), replica.rows(), {});
     older.exec(QStringLiteral("COMMIT"));
     replica.refresh();
     QCOMPARE(replica.rows().rowCount(), 30013u);
-    verifyTimeIndex(replica);
+    compareWithOneBuild(replica.timeIndex(), replica.rows(), {});
 }
 
 // The simulator's batches through three connections, committing newest
