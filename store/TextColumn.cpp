@@ -10,12 +10,10 @@ namespace {
 // Past this many distinct values a dictionary must also save room to stay.
 constexpr std::size_t smallDictionary = 4096;
 
-void appendTo(std::vector<char>& bytes, std::vector<quint32>& ends, QByteArrayView text) {
-    const std::size_t end = bytes.size() + std::size_t(text.size());
-    if (end > std::numeric_limits<quint32>::max())
+// A row's end must fit 32 bits.
+void checkBytes(std::size_t bytes) {
+    if (bytes > std::numeric_limits<quint32>::max())
         throw Error(QStringLiteral("The texts of a column are too large to be read"));
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    ends.push_back(quint32(end));
 }
 
 } // namespace
@@ -30,8 +28,14 @@ void TextColumn::append(QByteArrayView text) {
 QByteArrayView TextColumn::at(quint32 row) const {
     if (coded_)
         return dictionary_.at(codes_[row]);
+    if (oneWidth_)
+        return QByteArrayView(bytes_.data() + std::size_t(row) * width_, width_);
     const quint32 begin = row == 0 ? 0 : ends_[row - 1];
     return QByteArrayView(bytes_.data() + begin, ends_[row] - begin);
+}
+
+quint32 TextColumn::endOf(quint32 row) const {
+    return oneWidth_ ? (row + 1) * width_ : ends_[row];
 }
 
 // Coded texts join through a map of the other dictionary's codes to this
@@ -48,20 +52,26 @@ void TextColumn::append(const TextColumn& other) {
     }
     if (coded_)
         switchToBytes();
-    const quint32 offset = ends_.empty() ? 0 : ends_.back();
-    if (std::size_t(offset) + other.bytes_.size() > std::numeric_limits<quint32>::max())
-        throw Error(QStringLiteral("The texts of a column are too large to be read"));
+    checkBytes(bytes_.size() + other.bytes_.size());
+    const quint32 offset = quint32(bytes_.size());
+    if (oneWidth_ && (!other.oneWidth_ || (other.byteRows_ > 0 && other.width_ != width_)))
+        spellOutEnds();
     bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
     // No reserve of the exact sum: a refresh appends a few rows to millions,
     // and an exact reserve would copy the whole column at every refresh.
-    for (const quint32 end : other.ends_)
-        ends_.push_back(end + offset);
+    if (!oneWidth_) {
+        for (quint32 row = 0; row < other.byteRows_; ++row)
+            ends_.push_back(other.endOf(row) + offset);
+    }
+    byteRows_ += other.byteRows_;
 }
 
 void TextColumn::reserve(quint32 rows) {
     reservedRows_ = rows;
     if (coded_)
         codes_.reserve(rows);
+    else if (oneWidth_)
+        bytes_.reserve(std::size_t(rows) * width_);
     else
         ends_.reserve(rows);
 }
@@ -71,8 +81,10 @@ void TextColumn::truncate(quint32 rows) {
         codes_.resize(rows);
         return;
     }
-    bytes_.resize(rows == 0 ? 0 : ends_[rows - 1]);
-    ends_.resize(rows);
+    bytes_.resize(rows == 0 ? 0 : endOf(rows - 1));
+    if (!oneWidth_)
+        ends_.resize(rows);
+    byteRows_ = rows;
 }
 
 void TextColumn::eraseRows(quint32 first, quint32 last) {
@@ -82,9 +94,12 @@ void TextColumn::eraseRows(quint32 first, quint32 last) {
         codes_.erase(codes_.begin() + first, codes_.begin() + last);
         return;
     }
-    const quint32 begin = first == 0 ? 0 : ends_[first - 1];
-    const quint32 end = ends_[last - 1];
+    const quint32 begin = first == 0 ? 0 : endOf(first - 1);
+    const quint32 end = endOf(last - 1);
     bytes_.erase(bytes_.begin() + begin, bytes_.begin() + end);
+    byteRows_ -= last - first;
+    if (oneWidth_)
+        return;
     ends_.erase(ends_.begin() + first, ends_.begin() + last);
     for (auto it = ends_.begin() + first; it != ends_.end(); ++it)
         *it -= end - begin;
@@ -103,11 +118,13 @@ void TextColumn::reorder(const std::vector<quint32>& order) {
     std::vector<char> bytes;
     bytes.reserve(bytes_.capacity());
     std::vector<quint32> ends;
-    ends.reserve(ends_.capacity());
+    if (!oneWidth_)
+        ends.reserve(ends_.capacity());
     for (const quint32 row : order) {
         const QByteArrayView text = at(row);
         bytes.insert(bytes.end(), text.begin(), text.end());
-        ends.push_back(quint32(bytes.size()));
+        if (!oneWidth_)
+            ends.push_back(quint32(bytes.size()));
     }
     bytes_ = std::move(bytes);
     ends_ = std::move(ends);
@@ -148,24 +165,54 @@ bool TextColumn::joinCodes(const TextColumn& other) {
 }
 
 void TextColumn::appendBytes(QByteArrayView text) {
-    appendTo(bytes_, ends_, text);
+    const std::size_t end = bytes_.size() + std::size_t(text.size());
+    checkBytes(end);
+    if (oneWidth_ && byteRows_ == 0)
+        width_ = quint32(text.size());
+    if (oneWidth_ && quint32(text.size()) != width_)
+        spellOutEnds();
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    if (!oneWidth_)
+        ends_.push_back(quint32(end));
+    ++byteRows_;
+}
+
+void TextColumn::spellOutEnds() {
+    ends_.reserve(std::max(byteRows_, reservedRows_));
+    for (quint32 row = 0; row < byteRows_; ++row)
+        ends_.push_back((row + 1) * width_);
+    oneWidth_ = false;
 }
 
 // Leaves the column as it was when the texts do not fit.
 void TextColumn::switchToBytes() {
-    std::vector<char> bytes;
-    std::vector<quint32> ends;
     std::size_t length = 0;
-    for (const quint16 code : codes_)
-        length += std::size_t(dictionary_.at(code).size());
+    bool oneWidth = true;
+    const quint32 width = codes_.empty() ? 0 : quint32(dictionary_.at(codes_.front()).size());
+    for (const quint16 code : codes_) {
+        const std::size_t size = std::size_t(dictionary_.at(code).size());
+        length += size;
+        oneWidth = oneWidth && size == width;
+    }
+    checkBytes(length);
     // The texts so far tell the room the reserved rows need.
     const std::size_t rows = std::max<std::size_t>(codes_.size(), reservedRows_);
-    ends.reserve(rows);
+    std::vector<char> bytes;
     bytes.reserve(codes_.empty() ? length : length / codes_.size() * rows + length);
-    for (const quint16 code : codes_)
-        appendTo(bytes, ends, dictionary_.at(code));
+    std::vector<quint32> ends;
+    if (!oneWidth)
+        ends.reserve(rows);
+    for (const quint16 code : codes_) {
+        const QByteArrayView text = dictionary_.at(code);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        if (!oneWidth)
+            ends.push_back(quint32(bytes.size()));
+    }
     bytes_ = std::move(bytes);
     ends_ = std::move(ends);
+    byteRows_ = quint32(codes_.size());
+    oneWidth_ = oneWidth;
+    width_ = width;
     coded_ = false;
     codes_ = {};
     dictionary_ = {};

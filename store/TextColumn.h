@@ -9,7 +9,8 @@
 // A column of UTF-8 texts. While it holds few distinct values (station names,
 // hemisphere letters) each row is a two-byte code into a dictionary; once the
 // values are mostly distinct (coordinates) the rows' bytes follow one another
-// in one buffer.
+// in one buffer. Texts of one width, as a writer's coordinates mostly are,
+// need no end per row until one differs.
 class TextColumn {
 public:
     void append(QByteArrayView text); // throws Error past 4 GiB of text
@@ -28,6 +29,9 @@ private:
     void appendBytes(QByteArrayView text);
     bool joinCodes(const TextColumn& other);
     void switchToBytes();
+    // Gives every row so far its end, once a text of another width comes.
+    void spellOutEnds();
+    quint32 endOf(quint32 row) const;
 
     bool coded_ = true;
     std::vector<quint16> codes_;
@@ -35,5 +39,8 @@ private:
     quint32 reservedRows_ = 0;
 
     std::vector<char> bytes_;
+    quint32 byteRows_ = 0;
+    bool oneWidth_ = true; // every row's text is width_ bytes, ends_ empty
+    quint32 width_ = 0;
     std::vector<quint32> ends_; // end of each row's text in bytes_
 };

@@ -37,6 +37,13 @@ void appendBoth(ColumnStore& store, Model& model, qint64 integer, const QByteArr
     model.texts.push_back(text);
 }
 
+// "value N", its number padded to `width` digits when one is given: texts of
+// one width, as a writer's coordinates mostly are, or of several.
+QByteArray textOf(int number, int width) {
+    const QByteArray digits = QByteArray::number(number);
+    return "value " + (width > 0 ? digits.rightJustified(width, '0') : digits);
+}
+
 } // namespace
 
 void ColumnStoreTest::editsKeepEveryRow_data() {
@@ -46,11 +53,21 @@ void ColumnStoreTest::editsKeepEveryRow_data() {
     QTest::addColumn<int>("eraseFirst");
     QTest::addColumn<int>("eraseLast");
     QTest::addColumn<int>("truncateTo");
-    QTest::newRow("coded texts, narrow integers") << 500 << 7 << qint64(1) << 10 << 300 << 150;
-    QTest::newRow("texts past the dictionary") << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000;
-    QTest::newRow("wide integers") << 600 << 3 << qint64(1) << 0 << 100 << 499;
-    QTest::newRow("removal at the end") << 9000 << 20000 << qint64(1) << 8500 << 8900 << 8600;
-    QTest::newRow("nothing removed") << 50 << 50 << qint64(10000000000) << 20 << 20 << 50;
+    QTest::addColumn<int>("oneWidthUntil"); // texts of one width before this row
+    QTest::newRow("coded texts, narrow integers") << 500 << 7 << qint64(1) << 10 << 300 << 150 << 0;
+    QTest::newRow("texts past the dictionary")
+        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 0;
+    QTest::newRow("wide integers") << 600 << 3 << qint64(1) << 0 << 100 << 499 << 0;
+    QTest::newRow("removal at the end") << 9000 << 20000 << qint64(1) << 8500 << 8900 << 8600 << 0;
+    QTest::newRow("nothing removed") << 50 << 50 << qint64(10000000000) << 20 << 20 << 50 << 0;
+    QTest::newRow("bytes of one width throughout")
+        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 1000000;
+    QTest::newRow("another width among the bytes before the removals")
+        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 6000;
+    QTest::newRow("another width only in the rows appended after the sort")
+        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 9000;
+    QTest::newRow("another width while coded")
+        << 9000 << 9000 << qint64(1) << 10 << 20 << 8000 << 2000;
 }
 
 void ColumnStoreTest::editsKeepEveryRow() {
@@ -60,12 +77,13 @@ void ColumnStoreTest::editsKeepEveryRow() {
     QFETCH(int, eraseFirst);
     QFETCH(int, eraseLast);
     QFETCH(int, truncateTo);
+    QFETCH(int, oneWidthUntil);
     ColumnStore store(
         {{QStringLiteral("n"), ColumnKind::Integer}, {QStringLiteral("t"), ColumnKind::Text}});
     Model model;
     const auto append = [&](int i) {
         const qint64 integer = i == 400 ? qint64(1) << 40 : i * integerScale - 3;
-        appendBoth(store, model, integer, "value " + QByteArray::number(i % distinctTexts),
+        appendBoth(store, model, integer, textOf(i % distinctTexts, i < oneWidthUntil ? 5 : 0),
                    i % 11 == 5);
     };
     for (int i = 0; i < rows; ++i)
@@ -112,17 +130,31 @@ void ColumnStoreTest::joinedPartsEqualOneStore_data() {
     QTest::addColumn<int>("secondDistinct"); // texts of the second, some shared
     QTest::addColumn<int>("nullsFrom");      // rows from here on are NULL every 7th
     QTest::addColumn<int>("wideFrom");       // rows from here on hold 64-bit values
-    QTest::newRow("both coded, shared texts") << 300 << 400 << 5 << 9 << 0 << 1000000;
-    QTest::newRow("coded then bytes") << 300 << 9000 << 5 << 9000 << 1000000 << 1000000;
-    QTest::newRow("bytes then coded") << 9000 << 300 << 9000 << 5 << 1000000 << 1000000;
-    QTest::newRow("both bytes") << 9000 << 9000 << 9000 << 9000 << 4000 << 2000;
+    QTest::addColumn<int>("firstWidth");     // digits of the first part's texts, 0 for any
+    QTest::addColumn<int>("secondWidth");    // and of the second's and the rows after
+    QTest::newRow("both coded, shared texts") << 300 << 400 << 5 << 9 << 0 << 1000000 << 0 << 0;
+    QTest::newRow("coded then bytes") << 300 << 9000 << 5 << 9000 << 1000000 << 1000000 << 0 << 0;
+    QTest::newRow("bytes then coded") << 9000 << 300 << 9000 << 5 << 1000000 << 1000000 << 0 << 0;
+    QTest::newRow("both bytes") << 9000 << 9000 << 9000 << 9000 << 4000 << 2000 << 0 << 0;
     QTest::newRow("dictionaries too large together")
-        << 9000 << 9000 << 3000 << 3000 << 1000000 << 0;
-    QTest::newRow("nulls only in the second") << 200 << 200 << 4 << 4 << 250 << 1000000;
-    QTest::newRow("nulls only in the first") << 200 << 200 << 4 << 4 << 0 << 1000000;
-    QTest::newRow("wide only in the second") << 200 << 200 << 4 << 4 << 1000000 << 300;
-    QTest::newRow("empty first") << 0 << 500 << 1 << 7 << 100 << 1000000;
-    QTest::newRow("empty second") << 500 << 0 << 7 << 1 << 100 << 1000000;
+        << 9000 << 9000 << 3000 << 3000 << 1000000 << 0 << 0 << 0;
+    QTest::newRow("nulls only in the second") << 200 << 200 << 4 << 4 << 250 << 1000000 << 0 << 0;
+    QTest::newRow("nulls only in the first") << 200 << 200 << 4 << 4 << 0 << 1000000 << 0 << 0;
+    QTest::newRow("wide only in the second") << 200 << 200 << 4 << 4 << 1000000 << 300 << 0 << 0;
+    QTest::newRow("empty first") << 0 << 500 << 1 << 7 << 100 << 1000000 << 0 << 0;
+    QTest::newRow("empty second") << 500 << 0 << 7 << 1 << 100 << 1000000 << 0 << 0;
+    QTest::newRow("both bytes of one width")
+        << 9000 << 9000 << 9000 << 9000 << 1000000 << 1000000 << 5 << 5;
+    QTest::newRow("bytes of one width, then of another")
+        << 9000 << 9000 << 9000 << 9000 << 1000000 << 1000000 << 5 << 6;
+    QTest::newRow("bytes of one width, then of several")
+        << 9000 << 9000 << 9000 << 9000 << 1000000 << 1000000 << 5 << 0;
+    QTest::newRow("bytes of several widths, then of one")
+        << 9000 << 9000 << 9000 << 9000 << 1000000 << 1000000 << 0 << 5;
+    QTest::newRow("coded then bytes, one width")
+        << 300 << 9000 << 5 << 9000 << 1000000 << 1000000 << 5 << 5;
+    QTest::newRow("empty first, bytes of one width")
+        << 0 << 9000 << 1 << 9000 << 1000000 << 1000000 << 5 << 5;
 }
 
 void ColumnStoreTest::joinedPartsEqualOneStore() {
@@ -132,6 +164,8 @@ void ColumnStoreTest::joinedPartsEqualOneStore() {
     QFETCH(int, secondDistinct);
     QFETCH(int, nullsFrom);
     QFETCH(int, wideFrom);
+    QFETCH(int, firstWidth);
+    QFETCH(int, secondWidth);
     const std::vector<ColumnStore::ColumnInfo> columns{{QStringLiteral("n"), ColumnKind::Integer},
                                                        {QStringLiteral("t"), ColumnKind::Text}};
     ColumnStore whole(columns);
@@ -142,7 +176,7 @@ void ColumnStoreTest::joinedPartsEqualOneStore() {
     Model unused;
     const auto append = [&](ColumnStore& part, int i, int distinct) {
         const qint64 integer = i >= wideFrom ? (qint64(1) << 40) + i : i - 3;
-        const QByteArray text = "value " + QByteArray::number(i % distinct);
+        const QByteArray text = textOf(i % distinct, i < firstRows ? firstWidth : secondWidth);
         const bool isNull = i >= nullsFrom && i % 7 == 0;
         appendBoth(part, unused, integer, text, isNull);
         appendBoth(whole, model, integer, text, isNull);
