@@ -6,40 +6,59 @@
 
 namespace {
 
-// A column's coded texts are short (names, letters, heights): up to sixteen
-// bytes are read as two words and mixed, a fraction of what a general hash
-// of bytes costs here.
-std::size_t hashOf(QByteArrayView text) {
-    const char* bytes = text.data();
-    const std::size_t size = std::size_t(text.size());
-    if (size > 16)
-        return std::hash<std::string_view>{}(std::string_view(bytes, size));
-    quint64 first = 0, last = 0;
+// A column's coded texts are short (names, letters, heights). Up to sixteen
+// bytes a text is read as two words that overlap and hold every byte, and
+// up to three bytes as its first, middle and last: it then hashes and
+// compares as two words, a fraction of what a general hash or memcmp costs
+// here.
+struct Words {
+    quint64 first = 0;
+    quint64 last = 0;
+};
+
+inline Words wordsOf(const char* bytes, std::size_t size) {
+    Words words;
     if (size >= 8) {
-        std::memcpy(&first, bytes, 8);
-        std::memcpy(&last, bytes + size - 8, 8);
+        std::memcpy(&words.first, bytes, 8);
+        std::memcpy(&words.last, bytes + size - 8, 8);
     } else if (size >= 4) {
         quint32 head, tail;
         std::memcpy(&head, bytes, 4);
         std::memcpy(&tail, bytes + size - 4, 4);
-        first = head;
-        last = tail;
+        words.first = head;
+        words.last = tail;
     } else if (size > 0) {
-        first = quint64(uchar(bytes[0])) | quint64(uchar(bytes[size / 2])) << 8 |
-                quint64(uchar(bytes[size - 1])) << 16;
+        words.first = quint64(uchar(bytes[0])) | quint64(uchar(bytes[size / 2])) << 8 |
+                      quint64(uchar(bytes[size - 1])) << 16;
     }
+    return words;
+}
+
+std::size_t hashOf(QByteArrayView text) {
+    const std::size_t size = std::size_t(text.size());
+    if (size > 16)
+        return std::hash<std::string_view>{}(std::string_view(text.data(), size));
+    const Words words = wordsOf(text.data(), size);
     // The two words and the size, mixed into every bit of the result.
-    quint64 hash = (first * 0x9e3779b97f4a7c15ULL) ^ (last + size) * 0xc2b2ae3d27d4eb4fULL;
+    quint64 hash =
+        (words.first * 0x9e3779b97f4a7c15ULL) ^ (words.last + size) * 0xc2b2ae3d27d4eb4fULL;
     hash ^= hash >> 31;
     hash *= 0xbf58476d1ce4e5b9ULL;
     hash ^= hash >> 29;
     return std::size_t(hash);
 }
 
-// An empty view may hold no pointer at all, which memcmp must not be given.
-bool sameText(QByteArrayView a, QByteArrayView b) {
-    return a.size() == b.size() &&
-           (a.isEmpty() || std::memcmp(a.data(), b.data(), std::size_t(a.size())) == 0);
+// memcmp is given no text of up to sixteen bytes, so neither the null
+// pointer an empty view may hold.
+inline bool sameText(QByteArrayView a, QByteArrayView b) {
+    const std::size_t size = std::size_t(a.size());
+    if (size != std::size_t(b.size()))
+        return false;
+    if (size > 16)
+        return std::memcmp(a.data(), b.data(), size) == 0;
+    const Words x = wordsOf(a.data(), size);
+    const Words y = wordsOf(b.data(), size);
+    return x.first == y.first && x.last == y.last;
 }
 
 } // namespace

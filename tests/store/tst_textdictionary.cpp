@@ -39,19 +39,23 @@ int codeOf(TextDictionary& dictionary, const std::string& text) {
 // between additions; the views of the first texts stay whole while the
 // table grows.
 void TextDictionaryTest::everyTextFindsItsOwnCode_data() {
-    QTest::addColumn<int>("size");  // of the near twins; -1 for numbers as text
-    QTest::addColumn<int>("count"); // of numbers as text
+    QTest::addColumn<int>("size");  // of the near twins; -1 for numbers as text, -2 for runs
+    QTest::addColumn<int>("count"); // of numbers as text or runs of one letter
     for (const int size : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40})
         QTest::addRow("twins of %d bytes", size) << size << 0;
     QTest::newRow("thousands of heights") << -1 << 20000;
+    QTest::newRow("one letter, each length to 40") << -2 << 41;
 }
 
 void TextDictionaryTest::everyTextFindsItsOwnCode() {
     QFETCH(int, size);
     QFETCH(int, count);
     std::vector<std::string> texts = size >= 0 ? nearTwins(size) : std::vector<std::string>();
-    for (int i = 0; i < count; ++i)
-        texts.push_back(std::to_string(i / 10) + "." + std::to_string(i % 10));
+    for (int i = 0; i < count; ++i) {
+        // Runs of one letter differ in their size only.
+        texts.push_back(size == -2 ? std::string(std::size_t(i), 'a')
+                                   : std::to_string(i / 10) + "." + std::to_string(i % 10));
+    }
 
     TextDictionary dictionary;
     QCOMPARE(codeOf(dictionary, "absent"), -1);
