@@ -69,7 +69,7 @@ std::optional<qint64> millisecondsOf(QByteArrayView seconds) {
 
 } // namespace
 
-PgCopyReader::PgCopyReader(const PgTableLayout& layout, IntegerColumn* writingTransactions)
+PgCopyReader::PgCopyReader(const PgTableLayout& layout, TransactionRuns* writingTransactions)
     : columns_(layout.columns())
     , cells_(layout.columns().size())
     , unescaped_(layout.columns().size())

@@ -3,6 +3,7 @@
 #include "store/ColumnStore.h"
 #include "store/StoredTimeReader.h"
 #include "store/postgres/PgTableLayout.h"
+#include "store/postgres/TransactionRuns.h"
 
 #include <atomic>
 #include <functional>
@@ -23,7 +24,7 @@ public:
     // With `writingTransactions`, each row of the query ends with its txid,
     // which goes there instead of into the rows.
     explicit PgCopyReader(const PgTableLayout& layout,
-                          IntegerColumn* writingTransactions = nullptr);
+                          TransactionRuns* writingTransactions = nullptr);
 
     // Appends the rows of `query` (a SELECT of the layout's select list) to
     // `into`. Returns false when `cancel` was set, with the rows read so far
@@ -49,6 +50,6 @@ private:
     std::vector<std::string> unescaped_; // a column's field with its escapes undone
     std::vector<TimeMemo> timeMemos_;
     std::vector<StoredTimeReader> timeReaders_; // of times stored as text
-    IntegerColumn* writingTransactions_;
+    TransactionRuns* writingTransactions_;
     bool escaped_ = false; // the row being read holds a backslash
 };

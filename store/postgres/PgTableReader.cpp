@@ -54,12 +54,9 @@ int idColumnOf(const ColumnStore& rows) {
 // the horizon, which the next refresh reads. Sorting and dropping them here
 // spares the server its sort of the whole table and a comparison per row;
 // rows that were only ever appended by one writer lie in that order already.
-void putInReadOrder(ColumnStore& rows, const IntegerColumn& txids, quint64 horizon) {
+void putInReadOrder(ColumnStore& rows, const TransactionRuns& transactions, quint64 horizon) {
     const int id = idColumnOf(rows);
-    const auto before = [&](quint32 a, quint32 b) {
-        const qint64 txidA = txids.at(a), txidB = txids.at(b);
-        if (txidA != txidB)
-            return txidA < txidB;
+    const auto idBefore = [&](quint32 a, quint32 b) {
         if (id < 0)
             return false;
         const bool nullA = rows.isNull(id, a), nullB = rows.isNull(id, b);
@@ -67,15 +64,27 @@ void putInReadOrder(ColumnStore& rows, const IntegerColumn& txids, quint64 horiz
             return !nullA && nullB;
         return rows.integer(id, a) < rows.integer(id, b);
     };
+    // Runs share no transaction with the run before them.
+    bool inOrder = true;
     quint32 late = 0;
-    txids.forEach([&](quint32, qint64 txid) { late += quint64(txid) >= horizon; });
-    quint32 row = 1;
-    while (row < rows.rowCount() && !before(row, row - 1))
-        ++row;
-    if (row < rows.rowCount()) {
+    quint32 runStart = 0;
+    const std::vector<TransactionRuns::Run>& runs = transactions.runs();
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        const quint32 runEnd = runStart + runs[run].rows;
+        inOrder = inOrder && (run == 0 || runs[run - 1].txid < runs[run].txid);
+        for (quint32 row = runStart + 1; inOrder && row < runEnd; ++row)
+            inOrder = !idBefore(row, row - 1);
+        if (quint64(runs[run].txid) >= horizon)
+            late += runs[run].rows;
+        runStart = runEnd;
+    }
+    if (!inOrder) {
+        const std::vector<qint64> txids = transactions.perRow();
         std::vector<quint32> order(rows.rowCount());
         std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), before);
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            return txids[a] != txids[b] ? txids[a] < txids[b] : idBefore(a, b);
+        });
         rows.reorder(order);
     }
     rows.truncate(rows.rowCount() - late);
@@ -112,7 +121,7 @@ std::optional<PgTableReader::Whole> PgTableReader::readWhole(PgConnection& conne
     const int id = idColumnOf(whole.rows);
     const bool orderedHere =
         whole.layout.readsExactly() && (id < 0 || whole.rows.info(id).kind == ColumnKind::Integer);
-    IntegerColumn txids;
+    TransactionRuns transactions;
     if (orderedHere) {
         whole.mark = readMark(connection, whole.layout);
         query = QStringLiteral("SELECT %1, txid FROM %2").arg(whole.layout.selectList(), tableName);
@@ -128,10 +137,8 @@ std::optional<PgTableReader::Whole> PgTableReader::readWhole(PgConnection& conne
         // full column would copy it whole, on the window's thread.
         const quint32 reserved = quint32(std::min<quint64>(expected + expected / 8, 1u << 30));
         whole.rows.reserve(reserved);
-        if (orderedHere)
-            txids.reserve(reserved);
     }
-    PgCopyReader reader(whole.layout, orderedHere ? &txids : nullptr);
+    PgCopyReader reader(whole.layout, orderedHere ? &transactions : nullptr);
     const bool complete = reader.read(connection, query, whole.rows, cancel, [&](quint64 rows) {
         if (progress)
             progress(rows, std::max(expected, rows));
@@ -140,7 +147,7 @@ std::optional<PgTableReader::Whole> PgTableReader::readWhole(PgConnection& conne
         return std::nullopt;
     snapshot.end();
     if (orderedHere)
-        putInReadOrder(whole.rows, txids, whole.mark.horizon);
+        putInReadOrder(whole.rows, transactions, whole.mark.horizon);
     return whole;
 }
 

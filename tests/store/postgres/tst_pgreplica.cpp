@@ -450,6 +450,12 @@ void PgReplicaTest::wholeReadOrderedByWritingTransaction_data() {
     QTest::newRow("a writer that began first commits last")
         << QStringLiteral("BEGIN; SELECT pg_current_xact_id()") << reports(1, 202)
         << reports(1, 201) + QStringLiteral("; COMMIT");
+    QTest::newRow("ids falling within one transaction")
+        << QStringLiteral("SELECT 1")
+        << QStringLiteral("INSERT INTO map_coor(id, station_name, time, radio_short_id)"
+                          " VALUES (1001, 'Base', '2024-05-03 14:22:05', 101),"
+                          " (1000, 'Base', '2024-05-03 14:22:06', 101)")
+        << QStringLiteral("SELECT 1");
     QTest::newRow("a row rewritten in place")
         << QStringLiteral("SELECT 1")
         << QStringLiteral("UPDATE map_coor SET lat = lat WHERE id = 2")
