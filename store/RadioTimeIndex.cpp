@@ -13,15 +13,44 @@ namespace {
 // lookup per row took a third of the indexing.
 class RadioSlots {
 public:
-    RadioSlots(const ColumnStore& store, int column, quint32 rows) {
+    static constexpr quint32 none = ~0u;
+
+    RadioSlots(const ColumnStore& store, int column, quint32 rows)
+        : store_(store)
+        , column_(column) {
         if (store.info(column).kind != ColumnKind::Integer)
             return;
-        const IntegerColumn& values = store.integers(column);
-        if (values.spanFitsRows(rows)) {
-            lowest_ = values.lowest();
-            dense_.assign(values.span() + 1, none);
+        integers_ = &store.integers(column);
+        hasNulls_ = store.hasNulls(column);
+        if (integers_->spanFitsRows(rows)) {
+            lowest_ = integers_->lowest();
+            dense_.assign(integers_->span() + 1, none);
         }
     }
+
+    // The slot of the row's radio; none when the row has none. Integers are
+    // read in place: a general read of the radio cost the indexing a fifth.
+    quint32 slotAt(quint32 row) {
+        if (!integers_) {
+            const std::optional<qint64> radio = radioIdAt(store_, column_, row);
+            return radio ? slotOf(*radio) : none;
+        }
+        if (hasNulls_ && store_.isNull(column_, row))
+            return none;
+        const qint64 radio = integers_->at(row);
+        const quint64 offset = quint64(radio) - quint64(lowest_);
+        if (offset < dense_.size() && dense_[offset] != none)
+            return dense_[offset];
+        return slotOf(radio);
+    }
+    qint64 radioOf(quint32 slot) const { return radios_[slot]; }
+    std::size_t count() const { return radios_.size(); }
+
+private:
+    // A hash's new entry reads as no slot yet.
+    struct Unset {
+        quint32 slot = none;
+    };
 
     quint32 slotOf(qint64 radio) {
         const quint64 offset = quint64(radio) - quint64(lowest_);
@@ -32,15 +61,11 @@ public:
         }
         return slot;
     }
-    qint64 radioOf(quint32 slot) const { return radios_[slot]; }
 
-private:
-    static constexpr quint32 none = ~0u;
-    // A hash's new entry reads as no slot yet.
-    struct Unset {
-        quint32 slot = none;
-    };
-
+    const ColumnStore& store_;
+    int column_;
+    const IntegerColumn* integers_ = nullptr;
+    bool hasNulls_ = false;
     qint64 lowest_ = 0;
     std::vector<quint32> dense_;
     std::unordered_map<qint64, Unset> sparse_;
@@ -68,12 +93,12 @@ void RadioTimeIndex::extend(const ColumnStore& store) {
     RadioSlots radioSlots(store, radioColumn_, end - first);
     std::vector<quint32> counts;
     for (quint32 row = first; row < end; ++row) {
-        if (const auto radio = radioIdAt(store, radioColumn_, row)) {
-            const quint32 slot = radioSlots.slotOf(*radio);
-            if (slot == counts.size())
-                counts.push_back(0);
-            ++counts[slot];
-        }
+        const quint32 slot = radioSlots.slotAt(row);
+        if (slot == RadioSlots::none)
+            continue;
+        if (slot == counts.size())
+            counts.push_back(0);
+        ++counts[slot];
     }
     struct Added {
         std::vector<quint32> rows;
@@ -83,16 +108,25 @@ void RadioTimeIndex::extend(const ColumnStore& store) {
     std::vector<Added> added(counts.size());
     for (std::size_t slot = 0; slot < counts.size(); ++slot)
         added[slot].rows.reserve(counts[slot]);
+    // Times held as numbers are read in place.
+    const ColumnKind timeKind = store.info(timeColumn_).kind;
+    const bool timesInPlace = timeKind == ColumnKind::DateTime || timeKind == ColumnKind::Real;
+    const bool timeNulls = store.hasNulls(timeColumn_);
+    const auto timeAt = [&](quint32 row) -> DateTimeValue {
+        if (!timesInPlace)
+            return timeOf(store, row);
+        return timeNulls && store.isNull(timeColumn_, row) ? 0 : store.number(timeColumn_, row);
+    };
     for (quint32 row = first; row < end; ++row) {
-        const auto radio = radioIdAt(store, radioColumn_, row);
-        if (!radio)
+        const quint32 slot = radioSlots.slotAt(row);
+        if (slot == RadioSlots::none)
             continue;
-        const DateTimeValue time = timeOf(store, row);
+        const DateTimeValue time = timeAt(row);
         if (!isReadableDateTime(time)) {
-            ++radios_[*radio].unreadable;
+            ++radios_[radioSlots.radioOf(slot)].unreadable;
             continue;
         }
-        Added& entry = added[radioSlots.slotOf(*radio)];
+        Added& entry = added[slot];
         entry.inTimeOrder = entry.inTimeOrder && (entry.rows.empty() || entry.last <= time);
         entry.last = time;
         entry.rows.push_back(row);
