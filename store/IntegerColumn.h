@@ -5,12 +5,18 @@
 #include <vector>
 
 // A column of 64-bit integers held in 32 bits each until a value needs more:
-// ids and radio numbers then cost half.
+// ids and radio numbers then cost half. While each value is the one before
+// plus one, as the ids of a table written in order are, it holds none of
+// them: only the first and the count.
 class IntegerColumn {
 public:
     void append(qint64 value);
     void append(const IntegerColumn& other);
-    qint64 at(quint32 row) const { return wide_ ? wideValues_[row] : narrowValues_[row]; }
+    qint64 at(quint32 row) const {
+        if (counting_)
+            return qint64(quint64(lowest_) + row);
+        return wide_ ? wideValues_[row] : narrowValues_[row];
+    }
     // No value lies outside them; removals leave them as they were.
     qint64 lowest() const { return lowest_; }
     qint64 highest() const { return highest_; }
@@ -22,7 +28,10 @@ public:
 
     // Calls visit(row, value) for every row in order, in a loop per width.
     template <typename Visit> void forEach(Visit&& visit) const {
-        if (wide_) {
+        if (counting_) {
+            for (quint32 row = 0; row < counted_; ++row)
+                visit(row, qint64(quint64(lowest_) + row));
+        } else if (wide_) {
             for (std::size_t row = 0; row < wideValues_.size(); ++row)
                 visit(quint32(row), wideValues_[row]);
         } else {
@@ -37,8 +46,14 @@ public:
     void reorder(const std::vector<quint32>& order);
 
 private:
+    // Whether `value` is the next one while counting.
+    bool continuesCount(qint64 value) const;
+    void stopCounting();
     void widen();
 
+    bool counting_ = true; // the values are lowest_, lowest_ + 1, … counted_ of them
+    quint32 counted_ = 0;
+    quint32 reservedRows_ = 0;
     bool wide_ = false;
     qint64 lowest_ = 0;
     qint64 highest_ = 0;

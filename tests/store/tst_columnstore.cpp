@@ -54,20 +54,30 @@ void ColumnStoreTest::editsKeepEveryRow_data() {
     QTest::addColumn<int>("eraseLast");
     QTest::addColumn<int>("truncateTo");
     QTest::addColumn<int>("oneWidthUntil"); // texts of one width before this row
-    QTest::newRow("coded texts, narrow integers") << 500 << 7 << qint64(1) << 10 << 300 << 150 << 0;
+    QTest::addColumn<bool>("countingUp");   // integers i + 7, none NULL, as ids written in order
+    QTest::newRow("coded texts, narrow integers")
+        << 500 << 7 << qint64(1) << 10 << 300 << 150 << 0 << false;
     QTest::newRow("texts past the dictionary")
-        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 0;
-    QTest::newRow("wide integers") << 600 << 3 << qint64(1) << 0 << 100 << 499 << 0;
-    QTest::newRow("removal at the end") << 9000 << 20000 << qint64(1) << 8500 << 8900 << 8600 << 0;
-    QTest::newRow("nothing removed") << 50 << 50 << qint64(10000000000) << 20 << 20 << 50 << 0;
+        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 0 << false;
+    QTest::newRow("wide integers") << 600 << 3 << qint64(1) << 0 << 100 << 499 << 0 << false;
+    QTest::newRow("removal at the end")
+        << 9000 << 20000 << qint64(1) << 8500 << 8900 << 8600 << 0 << false;
+    QTest::newRow("nothing removed")
+        << 50 << 50 << qint64(10000000000) << 20 << 20 << 50 << 0 << false;
     QTest::newRow("bytes of one width throughout")
-        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 1000000;
+        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 1000000 << false;
     QTest::newRow("another width among the bytes before the removals")
-        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 6000;
+        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 6000 << false;
     QTest::newRow("another width only in the rows appended after the sort")
-        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 9000;
+        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 9000 << false;
     QTest::newRow("another width while coded")
-        << 9000 << 9000 << qint64(1) << 10 << 20 << 8000 << 2000;
+        << 9000 << 9000 << qint64(1) << 10 << 20 << 8000 << 2000 << false;
+    QTest::newRow("ids counting up, removed in the middle")
+        << 9000 << 9000 << qint64(1) << 4000 << 4100 << 8000 << 0 << true;
+    QTest::newRow("ids counting up, removed at the end")
+        << 9000 << 9000 << qint64(1) << 8500 << 9000 << 8400 << 0 << true;
+    QTest::newRow("ids counting up, nothing removed")
+        << 50 << 50 << qint64(1) << 20 << 20 << 50 << 0 << true;
 }
 
 void ColumnStoreTest::editsKeepEveryRow() {
@@ -78,13 +88,16 @@ void ColumnStoreTest::editsKeepEveryRow() {
     QFETCH(int, eraseLast);
     QFETCH(int, truncateTo);
     QFETCH(int, oneWidthUntil);
+    QFETCH(bool, countingUp);
     ColumnStore store(
         {{QStringLiteral("n"), ColumnKind::Integer}, {QStringLiteral("t"), ColumnKind::Text}});
     Model model;
     const auto append = [&](int i) {
-        const qint64 integer = i == 400 ? qint64(1) << 40 : i * integerScale - 3;
+        const qint64 integer = countingUp ? i + 7
+                               : i == 400 ? qint64(1) << 40
+                                          : i * integerScale - 3;
         appendBoth(store, model, integer, textOf(i % distinctTexts, i < oneWidthUntil ? 5 : 0),
-                   i % 11 == 5);
+                   !countingUp && i % 11 == 5);
     };
     for (int i = 0; i < rows; ++i)
         append(i);
