@@ -131,30 +131,21 @@ bool PgCopyReader::read(PgConnection& connection, const QString& query, ColumnSt
 void PgCopyReader::readRow(QByteArrayView message, ColumnStore& into) {
     if (!message.endsWith('\n'))
         malformed();
-    const char* at = message.data();
-    const char* const end = at + message.size() - 1;
-    escaped_ = std::memchr(at, '\\', std::size_t(end - at)) != nullptr;
-    const auto nextField = [&] {
-        if (!at)
-            malformed();
-        const char* tab = static_cast<const char*>(std::memchr(at, '\t', std::size_t(end - at)));
-        const QByteArrayView field(at, (tab ? tab : end) - at);
-        at = tab ? tab + 1 : nullptr;
-        return field;
-    };
-    for (int c = 0; c < int(columns_.size()); ++c) {
-        const QByteArrayView field = nextField();
+    escaped_ = fields_.split(message.first(message.size() - 1));
+    const std::size_t expected = columns_.size() + (writingTransactions_ ? 1 : 0);
+    // A row of no fields is its line end alone.
+    if (expected == 0 ? message.size() != 1 : fields_.count() != expected)
+        malformed();
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const QByteArrayView text = fields_[c];
         ColumnStore::Cell& cell = cells_[c];
         cell = {};
-        cell.isNull = escaped_ && field.size() == 2 && field[0] == '\\' && field[1] == 'N';
+        cell.isNull = escaped_ && text.size() == 2 && text[0] == '\\' && text[1] == 'N';
         if (!cell.isNull)
-            readCell(c, field, cell);
+            readCell(int(c), text, cell);
     }
     if (writingTransactions_)
-        writingTransactions_->append(integerOf(nextField()));
-    // A row of no fields is its line end alone.
-    if (columns_.empty() && !writingTransactions_ ? message.size() != 1 : at != nullptr)
-        malformed();
+        writingTransactions_->append(integerOf(fields_[columns_.size()]));
     into.appendRow(cells_);
 }
 
@@ -180,8 +171,8 @@ void PgCopyReader::readCell(int column, QByteArrayView field, ColumnStore::Cell&
 
 // The server escapes a backslash and the control characters it has a
 // letter for, as \\ \b \f \n \r \t \v; other characters go out as they are.
-QByteArrayView PgCopyReader::unescaped(int column, QByteArrayView field) {
-    if (!escaped_ || !std::memchr(field.data(), '\\', std::size_t(field.size())))
+QByteArrayView PgCopyReader::undoEscapes(int column, QByteArrayView field) {
+    if (!std::memchr(field.data(), '\\', std::size_t(field.size())))
         return field;
     std::string& text = unescaped_[column];
     text.clear();

@@ -2,6 +2,7 @@
 
 #include "store/ColumnStore.h"
 #include "store/StoredTimeReader.h"
+#include "store/postgres/CopyRowFields.h"
 #include "store/postgres/PgTableLayout.h"
 #include "store/postgres/TransactionRuns.h"
 
@@ -42,7 +43,12 @@ private:
 
     void readRow(QByteArrayView message, ColumnStore& into);
     void readCell(int column, QByteArrayView field, ColumnStore::Cell& cell);
-    QByteArrayView unescaped(int column, QByteArrayView field);
+    // The field as written: most rows hold no backslash, and theirs are read
+    // in place.
+    QByteArrayView unescaped(int column, QByteArrayView field) {
+        return escaped_ ? undoEscapes(column, field) : field;
+    }
+    QByteArrayView undoEscapes(int column, QByteArrayView field);
     double typedTimeOf(int column, QByteArrayView seconds);
 
     std::vector<PgTableLayout::Column> columns_;
@@ -51,5 +57,6 @@ private:
     std::vector<TimeMemo> timeMemos_;
     std::vector<StoredTimeReader> timeReaders_; // of times stored as text
     TransactionRuns* writingTransactions_;
+    CopyRowFields fields_; // of the row being read
     bool escaped_ = false; // the row being read holds a backslash
 };
