@@ -11,9 +11,9 @@
 #include <vector>
 
 // A table's rows held column by column, each column typed by its kind:
-// integers in 32 or 64 bits, reals and date-times as doubles, texts coded or
-// as UTF-8 bytes (see TextColumn). A million reports cost about fifty bytes
-// each.
+// integers in 32 or 64 bits, or as a count while they count up by one (see
+// IntegerColumn), reals and date-times as doubles, texts coded or as UTF-8
+// bytes (see TextColumn). A million reports cost about forty bytes each.
 class ColumnStore {
 public:
     struct ColumnInfo {
