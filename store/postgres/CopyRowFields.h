@@ -13,14 +13,15 @@ public:
     // Splits a row given without its line end; returns whether it holds a
     // backslash, without which it holds neither a NULL (\N) nor an escape.
     bool split(QByteArrayView row);
-    std::size_t count() const { return tabs_.size() + 1; }
+    std::size_t count() const { return tabCount_ + 1; }
     QByteArrayView operator[](std::size_t index) const {
         const char* first = index == 0 ? begin_ : tabs_[index - 1] + 1;
-        return QByteArrayView(first, (index < tabs_.size() ? tabs_[index] : end_) - first);
+        return QByteArrayView(first, (index < tabCount_ ? tabs_[index] : end_) - first);
     }
 
 private:
     const char* begin_ = nullptr;
     const char* end_ = nullptr;
-    std::vector<const char*> tabs_;
+    std::vector<const char*> tabs_; // the first tabCount_ are the row's
+    std::size_t tabCount_ = 0;
 };
