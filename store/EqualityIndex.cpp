@@ -73,6 +73,12 @@ qint64 EqualityIndex::groupOf(qint64 value) const {
     return found == groupOf_.end() ? -1 : qint64(found->second);
 }
 
+void EqualityIndex::buildOver(const ColumnStore& store, QStringView columnName) {
+    const int column = columnName.isEmpty() ? -1 : store.columnIndex(columnName);
+    if (column >= 0 && store.info(column).kind == ColumnKind::Integer)
+        build(store, column);
+}
+
 // Two passes over the column: one counts each value's rows, one places them.
 void EqualityIndex::build(const ColumnStore& store, int column) {
     clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringView>
 #include <QtGlobal>
 
 #include <span>
@@ -18,6 +19,8 @@ public:
     std::span<const quint32> rowsWith(const ColumnStore& store, int column, qint64 value);
     // Builds at once what the second look at the column would.
     void build(const ColumnStore& store, int column);
+    // The same over the named column, when the table holds it as integers.
+    void buildOver(const ColumnStore& store, QStringView columnName);
     void clear();
 
 private:

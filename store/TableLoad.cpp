@@ -126,9 +126,7 @@ std::optional<std::pair<qint64, qint64>> TableLoad::rowidSpan() const {
 void TableLoad::buildIndex() {
     if (!outcome_.store || cancelled_)
         return;
-    const int column = outcome_.store->columnIndex(indexedColumn_);
-    if (column >= 0 && outcome_.store->info(column).kind == ColumnKind::Integer)
-        outcome_.index.build(*outcome_.store, column);
+    outcome_.index.buildOver(*outcome_.store, indexedColumn_);
     outcome_.timeIndex.extend(*outcome_.store);
 }
 

@@ -73,7 +73,5 @@ void PgTableLoad::buildIndexes(const ColumnStore& rows, const QString& indexedCo
         lowerWorkerPriority();
         outcome_.timeIndex.extend(rows);
     });
-    const int column = indexedColumn.isEmpty() ? -1 : rows.columnIndex(indexedColumn);
-    if (column >= 0 && rows.info(column).kind == ColumnKind::Integer)
-        outcome_.index.build(rows, column);
+    outcome_.index.buildOver(rows, indexedColumn);
 }
