@@ -44,7 +44,6 @@ public:
         return slotOf(radio);
     }
     qint64 radioOf(quint32 slot) const { return radios_[slot]; }
-    std::size_t count() const { return radios_.size(); }
 
 private:
     // A hash's new entry reads as no slot yet.
