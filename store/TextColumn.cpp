@@ -184,36 +184,20 @@ void TextColumn::spellOutEnds() {
     oneWidth_ = false;
 }
 
-// Leaves the column as it was when the texts do not fit.
+// The texts are checked to fit first: the column stays as it was when they
+// do not. They go through appendBytes, which tells whether they share one
+// width.
 void TextColumn::switchToBytes() {
     std::size_t length = 0;
-    bool oneWidth = true;
-    const quint32 width = codes_.empty() ? 0 : quint32(dictionary_.at(codes_.front()).size());
-    for (const quint16 code : codes_) {
-        const std::size_t size = std::size_t(dictionary_.at(code).size());
-        length += size;
-        oneWidth = oneWidth && size == width;
-    }
+    for (const quint16 code : codes_)
+        length += std::size_t(dictionary_.at(code).size());
     checkBytes(length);
     // The texts so far tell the room the reserved rows need.
     const std::size_t rows = std::max<std::size_t>(codes_.size(), reservedRows_);
-    std::vector<char> bytes;
-    bytes.reserve(codes_.empty() ? length : length / codes_.size() * rows + length);
-    std::vector<quint32> ends;
-    if (!oneWidth)
-        ends.reserve(rows);
-    for (const quint16 code : codes_) {
-        const QByteArrayView text = dictionary_.at(code);
-        bytes.insert(bytes.end(), text.begin(), text.end());
-        if (!oneWidth)
-            ends.push_back(quint32(bytes.size()));
-    }
-    bytes_ = std::move(bytes);
-    ends_ = std::move(ends);
-    byteRows_ = quint32(codes_.size());
-    oneWidth_ = oneWidth;
-    width_ = width;
+    bytes_.reserve(codes_.empty() ? length : length / codes_.size() * rows + length);
     coded_ = false;
+    for (const quint16 code : codes_)
+        appendBytes(dictionary_.at(code));
     codes_ = {};
     dictionary_ = {};
 }
