@@ -210,11 +210,13 @@ void TestHostileDatabases::exclusiveLockOfAnotherProcess() {
     QProcess locker;
     locker.start(QStringLiteral("sqlite3"), {path});
     QVERIFY2(locker.waitForStarted(), "the sqlite3 shell is missing");
-    locker.write("BEGIN EXCLUSIVE;\n.shell sleep 10\nCOMMIT;\n");
+    // The shell waits out a read of the program's that holds the file at that
+    // moment, and may start slowly on a busy machine.
+    locker.write(".timeout 20000\nBEGIN EXCLUSIVE;\n.shell sleep 10\nCOMMIT;\n");
     locker.closeWriteChannel();
     TestDatabase reader(path);
     QVERIFY(QTest::qWaitFor(
-        [&] { return reader.execute("SELECT count(*) FROM map_coor").contains("locked"); }));
+        [&] { return reader.execute("SELECT count(*) FROM map_coor").contains("locked"); }, 30000));
 
     program.runHandler("ToolButton1Click");
     QCOMPARE(program.window().statusText(),
