@@ -1,5 +1,7 @@
 #include "store/IntegerColumn.h"
 
+#include "store/ReorderKeepingRoom.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -94,26 +96,13 @@ void IntegerColumn::eraseRows(quint32 first, quint32 last) {
         narrowValues_.erase(narrowValues_.begin() + first, narrowValues_.begin() + last);
 }
 
-namespace {
-
-template <typename T>
-void reorderValues(std::vector<T>& values, const std::vector<quint32>& order) {
-    std::vector<T> reordered;
-    reordered.reserve(values.capacity()); // the room kept for appends stays
-    for (const quint32 row : order)
-        reordered.push_back(values[row]);
-    values = std::move(reordered);
-}
-
-} // namespace
-
 void IntegerColumn::reorder(const std::vector<quint32>& order) {
     if (counting_)
         stopCounting();
     if (wide_)
-        reorderValues(wideValues_, order);
+        reorderKeepingRoom(wideValues_, order);
     else
-        reorderValues(narrowValues_, order);
+        reorderKeepingRoom(narrowValues_, order);
 }
 
 void IntegerColumn::widen() {

@@ -46,8 +46,8 @@ void TextColumn::append(const TextColumn& other) {
     if (other.coded_) {
         if (coded_)
             switchToBytes();
-        for (const quint16 code : other.codes_)
-            appendBytes(other.dictionary_.at(code));
+        for (quint32 row = 0; row < other.codes_.size(); ++row)
+            appendBytes(other.dictionary_.at(other.codes_[row]));
         return;
     }
     if (coded_)
@@ -78,7 +78,7 @@ void TextColumn::reserve(quint32 rows) {
 
 void TextColumn::truncate(quint32 rows) {
     if (coded_) {
-        codes_.resize(rows);
+        codes_.truncate(rows);
         return;
     }
     bytes_.resize(rows == 0 ? 0 : endOf(rows - 1));
@@ -91,7 +91,7 @@ void TextColumn::eraseRows(quint32 first, quint32 last) {
     if (first >= last)
         return;
     if (coded_) {
-        codes_.erase(codes_.begin() + first, codes_.begin() + last);
+        codes_.erase(first, last);
         return;
     }
     const quint32 begin = first == 0 ? 0 : endOf(first - 1);
@@ -108,11 +108,7 @@ void TextColumn::eraseRows(quint32 first, quint32 last) {
 // The room kept for appends stays.
 void TextColumn::reorder(const std::vector<quint32>& order) {
     if (coded_) {
-        std::vector<quint16> codes;
-        codes.reserve(codes_.capacity());
-        for (const quint32 row : order)
-            codes.push_back(codes_[row]);
-        codes_ = std::move(codes);
+        codes_.reorder(order);
         return;
     }
     std::vector<char> bytes;
@@ -159,8 +155,8 @@ bool TextColumn::joinCodes(const TextColumn& other) {
         codeMap.push_back(found ? *found : dictionary_.add(text));
     }
     // Grown by doubling, not to the exact sum: see append.
-    for (const quint16 code : other.codes_)
-        codes_.push_back(codeMap[code]);
+    for (quint32 row = 0; row < other.codes_.size(); ++row)
+        codes_.push_back(codeMap[other.codes_[row]]);
     return true;
 }
 
@@ -189,15 +185,15 @@ void TextColumn::spellOutEnds() {
 // width.
 void TextColumn::switchToBytes() {
     std::size_t length = 0;
-    for (const quint16 code : codes_)
-        length += std::size_t(dictionary_.at(code).size());
+    for (quint32 row = 0; row < codes_.size(); ++row)
+        length += std::size_t(dictionary_.at(codes_[row]).size());
     checkBytes(length);
     // The texts so far tell the room the reserved rows need.
     const std::size_t rows = std::max<std::size_t>(codes_.size(), reservedRows_);
     bytes_.reserve(codes_.empty() ? length : length / codes_.size() * rows + length);
     coded_ = false;
-    for (const quint16 code : codes_)
-        appendBytes(dictionary_.at(code));
+    for (quint32 row = 0; row < codes_.size(); ++row)
+        appendBytes(dictionary_.at(codes_[row]));
     codes_ = {};
     dictionary_ = {};
 }

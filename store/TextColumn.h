@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/TextCodes.h"
 #include "store/TextDictionary.h"
 
 #include <QByteArrayView>
@@ -34,7 +35,7 @@ private:
     quint32 endOf(quint32 row) const;
 
     bool coded_ = true;
-    std::vector<quint16> codes_;
+    TextCodes codes_;
     TextDictionary dictionary_;
     quint32 reservedRows_ = 0;
 
