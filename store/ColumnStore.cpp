@@ -35,7 +35,7 @@ void ColumnStore::appendRow(const std::vector<Cell>& row) {
             break;
         case ColumnKind::Real:
         case ColumnKind::DateTime:
-            column.numbers.push_back(cell.number);
+            column.numbers.append(cell.number);
             break;
         case ColumnKind::Text:
             column.texts.append(cell.text);
@@ -106,7 +106,7 @@ void ColumnStore::append(ColumnStore&& other) {
             break;
         case ColumnKind::Real:
         case ColumnKind::DateTime:
-            column.numbers.insert(column.numbers.end(), more.numbers.begin(), more.numbers.end());
+            column.numbers.append(more.numbers);
             break;
         case ColumnKind::Text:
             column.texts.append(more.texts);
@@ -129,7 +129,7 @@ void ColumnStore::truncate(quint32 rows) {
             break;
         case ColumnKind::Real:
         case ColumnKind::DateTime:
-            column.numbers.resize(rows);
+            column.numbers.truncate(rows);
             break;
         case ColumnKind::Text:
             column.texts.truncate(rows);
@@ -152,7 +152,7 @@ void ColumnStore::eraseRows(quint32 first, quint32 last) {
             break;
         case ColumnKind::Real:
         case ColumnKind::DateTime:
-            column.numbers.erase(column.numbers.begin() + first, column.numbers.begin() + last);
+            column.numbers.eraseRows(first, last);
             break;
         case ColumnKind::Text:
             column.texts.eraseRows(first, last);
@@ -178,14 +178,9 @@ void ColumnStore::reorder(const std::vector<quint32>& order) {
             column.integers.reorder(order);
             break;
         case ColumnKind::Real:
-        case ColumnKind::DateTime: {
-            std::vector<double> numbers;
-            numbers.reserve(column.numbers.capacity());
-            for (const quint32 row : order)
-                numbers.push_back(column.numbers[row]);
-            column.numbers = std::move(numbers);
+        case ColumnKind::DateTime:
+            column.numbers.reorder(order);
             break;
-        }
         case ColumnKind::Text:
             column.texts.reorder(order);
             break;

@@ -2,6 +2,7 @@
 
 #include "store/ColumnKind.h"
 #include "store/IntegerColumn.h"
+#include "store/NumberColumn.h"
 #include "store/TextColumn.h"
 
 #include <QByteArray>
@@ -12,8 +13,8 @@
 
 // A table's rows held column by column, each column typed by its kind:
 // integers in 32 or 64 bits, or as a count while they count up by one (see
-// IntegerColumn), reals and date-times as doubles, texts coded or as UTF-8
-// bytes (see TextColumn). A million reports cost about forty bytes each.
+// IntegerColumn), reals and date-times as doubles or whole seconds (see
+// NumberColumn), texts coded or as UTF-8 bytes (see TextColumn).
 class ColumnStore {
 public:
     struct ColumnInfo {
@@ -66,7 +67,7 @@ public:
     const IntegerColumn& integers(int column) const { return columns_[column].integers; }
     bool hasNulls(int column) const { return columns_[column].hasNulls; }
     // Reals and date-times.
-    double number(int column, quint32 row) const { return columns_[column].numbers[row]; }
+    double number(int column, quint32 row) const { return columns_[column].numbers.at(row); }
     QByteArrayView utf8(int column, quint32 row) const { return columns_[column].texts.at(row); }
     QString text(int column, quint32 row) const { return QString::fromUtf8(utf8(column, row)); }
 
@@ -83,7 +84,7 @@ private:
         bool hasNulls = false; // nulls stays empty until the first NULL
         std::vector<bool> nulls;
         IntegerColumn integers;
-        std::vector<double> numbers;
+        NumberColumn numbers;
         TextColumn texts;
     };
 

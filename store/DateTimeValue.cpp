@@ -10,13 +10,6 @@ namespace {
 constexpr qint64 msecsPerDay = 86400000;
 const qint64 epochJulianDay = QDate(1899, 12, 30).toJulianDay();
 
-// A negative value keeps its time of day as a positive fraction below the
-// date part: -1.25 is 29 December 1899, 06:00.
-DateTimeValue combine(qint64 days, qint64 msecsOfDay) {
-    const double fraction = double(msecsOfDay) / double(msecsPerDay);
-    return days < 0 ? double(days) - fraction : double(days) + fraction;
-}
-
 struct DateAndTime {
     QDate date;
     QTime time;
@@ -75,8 +68,8 @@ QString longTimeFormatWithoutZone(const QLocale& locale) {
 } // namespace
 
 DateTimeValue toDateTimeValue(const QDateTime& dateTime) {
-    return combine(dateTime.date().toJulianDay() - epochJulianDay,
-                   dateTime.time().msecsSinceStartOfDay());
+    return dateTimeValue(dateTime.date().toJulianDay() - epochJulianDay,
+                         dateTime.time().msecsSinceStartOfDay());
 }
 
 QDateTime fromDateTimeValue(DateTimeValue value) {
@@ -120,7 +113,7 @@ DateTimeValue readFixedFormDateTime(QStringView text) {
         if (QTime::isValid(hour, minute, second, msec))
             msecsOfDay = QTime(hour, minute, second, msec).msecsSinceStartOfDay();
     }
-    return combine(days, msecsOfDay);
+    return dateTimeValue(days, msecsOfDay);
 }
 
 DateTimeValue readStoredDateTime(QStringView text) {
@@ -177,7 +170,7 @@ DateTimeValue readStoredDateTime(QStringView text) {
                 msecsOfDay = QTime(hour, minute, second, msec).msecsSinceStartOfDay();
         }
     }
-    return combine(days, msecsOfDay);
+    return dateTimeValue(days, msecsOfDay);
 }
 
 QString fixedFormText(const QDateTime& dateTime) {

@@ -7,6 +7,13 @@
 // Date-time values: days since 1899-12-30 midnight, the time of day as the fraction.
 using DateTimeValue = double;
 
+// A negative value keeps its time of day as a positive fraction below the
+// date part: -1.25 is 29 December 1899, 06:00.
+inline DateTimeValue dateTimeValue(qint64 days, qint64 msecsOfDay) {
+    const double fraction = double(msecsOfDay) / 86400000.0;
+    return days < 0 ? double(days) - fraction : double(days) + fraction;
+}
+
 DateTimeValue toDateTimeValue(const QDateTime& dateTime);
 // Invalid for a value outside the years 1 to 9999.
 QDateTime fromDateTimeValue(DateTimeValue value);
