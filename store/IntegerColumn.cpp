@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <limits>
 
+IntegerColumn::Width IntegerColumn::widthOf(qint64 value) {
+    if (value >= std::numeric_limits<qint16>::min() && value <= std::numeric_limits<qint16>::max())
+        return Width::Short;
+    if (value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max())
+        return Width::Narrow;
+    return Width::Wide;
+}
+
 void IntegerColumn::append(qint64 value) {
     if (counting_) {
         if (counted_ == 0) {
@@ -21,13 +29,10 @@ void IntegerColumn::append(qint64 value) {
     }
     lowest_ = std::min(lowest_, value);
     highest_ = std::max(highest_, value);
-    if (!wide_ &&
-        (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()))
-        widen();
-    if (wide_)
-        wideValues_.push_back(value);
-    else
-        narrowValues_.push_back(qint32(value));
+    widenTo(widthOf(value));
+    withValues(*this, [value](auto& values) {
+        values.push_back(typename std::decay_t<decltype(values)>::value_type(value));
+    });
 }
 
 void IntegerColumn::append(const IntegerColumn& other) {
@@ -50,35 +55,25 @@ void IntegerColumn::append(const IntegerColumn& other) {
         stopCounting();
     lowest_ = std::min(lowest_, other.lowest_);
     highest_ = std::max(highest_, other.highest_);
-    if (other.wide_ && !wide_)
-        widen();
-    if (!wide_)
-        narrowValues_.insert(narrowValues_.end(), other.narrowValues_.begin(),
-                             other.narrowValues_.end());
-    else if (other.wide_)
-        wideValues_.insert(wideValues_.end(), other.wideValues_.begin(), other.wideValues_.end());
-    else
-        wideValues_.insert(wideValues_.end(), other.narrowValues_.begin(),
-                           other.narrowValues_.end());
+    widenTo(other.width_);
+    withValues(*this, [&other](auto& values) {
+        withValues(other, [&values](const auto& more) {
+            values.insert(values.end(), more.begin(), more.end());
+        });
+    });
 }
 
 void IntegerColumn::reserve(quint32 rows) {
     reservedRows_ = rows;
-    if (counting_)
-        return;
-    if (wide_)
-        wideValues_.reserve(rows);
-    else
-        narrowValues_.reserve(rows);
+    if (!counting_)
+        withValues(*this, [rows](auto& values) { values.reserve(rows); });
 }
 
 void IntegerColumn::truncate(quint32 rows) {
     if (counting_)
         counted_ = std::min(counted_, rows);
-    else if (wide_)
-        wideValues_.resize(rows);
     else
-        narrowValues_.resize(rows);
+        withValues(*this, [rows](auto& values) { values.resize(rows); });
 }
 
 void IntegerColumn::eraseRows(quint32 first, quint32 last) {
@@ -90,25 +85,35 @@ void IntegerColumn::eraseRows(quint32 first, quint32 last) {
     }
     if (counting_)
         stopCounting();
-    if (wide_)
-        wideValues_.erase(wideValues_.begin() + first, wideValues_.begin() + last);
-    else
-        narrowValues_.erase(narrowValues_.begin() + first, narrowValues_.begin() + last);
+    withValues(*this, [first, last](auto& values) {
+        values.erase(values.begin() + first, values.begin() + last);
+    });
 }
 
 void IntegerColumn::reorder(const std::vector<quint32>& order) {
     if (counting_)
         stopCounting();
-    if (wide_)
-        reorderKeepingRoom(wideValues_, order);
-    else
-        reorderKeepingRoom(narrowValues_, order);
+    withValues(*this, [&order](auto& values) { reorderKeepingRoom(values, order); });
 }
 
-void IntegerColumn::widen() {
-    wideValues_.assign(narrowValues_.begin(), narrowValues_.end());
-    narrowValues_ = {};
-    wide_ = true;
+// The values so far are written out in the wider form, with room for the
+// rows reserved; a width not above the one held changes nothing.
+void IntegerColumn::widenTo(Width width) {
+    if (width <= width_)
+        return;
+    withValues(*this, [&](auto& values) {
+        const std::size_t room = std::max<std::size_t>(reservedRows_, values.size() + 1);
+        const auto moveInto = [&](auto& wider) {
+            wider.reserve(room);
+            wider.assign(values.begin(), values.end());
+            values = {};
+        };
+        if (width == Width::Narrow)
+            moveInto(narrowValues_);
+        else
+            moveInto(wideValues_);
+    });
+    width_ = width;
 }
 
 bool IntegerColumn::continuesCount(qint64 value) const {
@@ -118,19 +123,13 @@ bool IntegerColumn::continuesCount(qint64 value) const {
 // The values counted so far are written out, with room for the rows reserved.
 void IntegerColumn::stopCounting() {
     counting_ = false;
-    wide_ = counted_ > 0 && (lowest_ < std::numeric_limits<qint32>::min() ||
-                             highest_ > std::numeric_limits<qint32>::max());
+    width_ = counted_ > 0 ? std::max(widthOf(lowest_), widthOf(highest_)) : Width::Short;
     const std::size_t room = std::max<std::size_t>(reservedRows_, std::size_t(counted_) + 1);
-    if (wide_)
-        wideValues_.reserve(room);
-    else
-        narrowValues_.reserve(room);
-    for (quint32 row = 0; row < counted_; ++row) {
-        const qint64 value = qint64(quint64(lowest_) + row);
-        if (wide_)
-            wideValues_.push_back(value);
-        else
-            narrowValues_.push_back(qint32(value));
-    }
+    withValues(*this, [&](auto& values) {
+        using Value = typename std::decay_t<decltype(values)>::value_type;
+        values.reserve(room);
+        for (quint32 row = 0; row < counted_; ++row)
+            values.push_back(Value(quint64(lowest_) + row));
+    });
     counted_ = 0;
 }

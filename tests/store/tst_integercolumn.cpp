@@ -39,7 +39,8 @@ struct Both {
 
 // Steps: "+N" N values counting on, "vX" the value X, "tN" a truncate to N
 // rows, "eA-B" rows A to B - 1 removed, "jN" and "jX+N" a column of N values
-// counting on, or from X, joined behind, "r" the rows reversed.
+// counting on, or from X, joined behind, "JX+N" one of N values counting
+// down from X joined behind, "r" the rows reversed.
 void IntegerColumnTest::editsKeepEveryValue_data() {
     QTest::addColumn<QString>("steps");
     QTest::newRow("counting, truncated, counting on") << "+100 t50 +20";
@@ -55,6 +56,11 @@ void IntegerColumnTest::editsKeepEveryValue_data() {
     QTest::newRow("truncated to nothing, counting anew") << "+10 t0 v40 +5";
     QTest::newRow("reversed") << "+100 r +5";
     QTest::newRow("values out of count joined with counting ones") << "v3 v1 j5 +2";
+    QTest::newRow("a value out of 16 bits") << "v3 v1 v70000 +3";
+    QTest::newRow("16 bits, then 32, then 64") << "v5 v-3 v-70000 v1099511627776 v2";
+    QTest::newRow("32-bit values joined behind 16-bit ones") << "v3 v1 J70000+4 +2";
+    QTest::newRow("16-bit values joined behind 32-bit ones") << "v70000 v1 J9+4 e2-4 r";
+    QTest::newRow("64-bit values joined behind none") << "J1099511627776+3 +2";
 }
 
 void IntegerColumnTest::editsKeepEveryValue() {
@@ -89,6 +95,15 @@ void IntegerColumnTest::editsKeepEveryValue() {
                 : both.model.empty() ? std::optional<qint64>(7)
                                      : std::optional(both.model.back() + 1);
             other.countOn(parts.back().toInt(), from);
+            both.column.append(other.column);
+            both.model.insert(both.model.end(), other.model.begin(), other.model.end());
+            break;
+        }
+        case 'J': {
+            const QStringList parts = argument.split(u'+');
+            Both other;
+            for (int i = 0; i < parts[1].toInt(); ++i)
+                other.append(parts[0].toLongLong() - i);
             both.column.append(other.column);
             both.model.insert(both.model.end(), other.model.begin(), other.model.end());
             break;
