@@ -32,7 +32,7 @@ void TextCodes::truncate(quint32 rows) {
         pairs_.resize(rows_);
 }
 
-void TextCodes::erase(quint32 first, quint32 last) {
+void TextCodes::eraseRows(quint32 first, quint32 last) {
     if (first >= last)
         return;
     if (width_ == Width::Byte)

@@ -27,7 +27,7 @@ public:
     // Room for this many rows, kept also when the codes widen.
     void reserve(quint32 rows);
     void truncate(quint32 rows);
-    void erase(quint32 first, quint32 last); // rows first .. last - 1
+    void eraseRows(quint32 first, quint32 last); // rows first .. last - 1
     // Row i gets the code row order[i] had; order holds every row once.
     void reorder(const std::vector<quint32>& order);
 

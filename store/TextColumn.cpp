@@ -91,7 +91,7 @@ void TextColumn::eraseRows(quint32 first, quint32 last) {
     if (first >= last)
         return;
     if (coded_) {
-        codes_.erase(first, last);
+        codes_.eraseRows(first, last);
         return;
     }
     const quint32 begin = first == 0 ? 0 : endOf(first - 1);

@@ -1,9 +1,9 @@
+#include "RowEditSteps.h"
+
 #include "store/IntegerColumn.h"
 
 #include <QTest>
 
-#include <algorithm>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -68,6 +68,8 @@ void IntegerColumnTest::editsKeepEveryValue() {
     Both both;
     both.column.reserve(1000);
     for (const QString& step : steps.split(u' ')) {
+        if (applyRowEdit(step, both.column, both.model))
+            continue;
         const QString argument = step.mid(1);
         switch (step[0].toLatin1()) {
         case '+':
@@ -76,17 +78,6 @@ void IntegerColumnTest::editsKeepEveryValue() {
         case 'v':
             both.append(argument.toLongLong());
             break;
-        case 't':
-            both.column.truncate(argument.toUInt());
-            both.model.resize(argument.toUInt());
-            break;
-        case 'e': {
-            const QStringList range = argument.split(u'-');
-            both.column.eraseRows(range[0].toUInt(), range[1].toUInt());
-            both.model.erase(both.model.begin() + range[0].toInt(),
-                             both.model.begin() + range[1].toInt());
-            break;
-        }
         case 'j': {
             const QStringList parts = argument.split(u'+');
             Both other;
@@ -106,13 +97,6 @@ void IntegerColumnTest::editsKeepEveryValue() {
                 other.append(parts[0].toLongLong() - i);
             both.column.append(other.column);
             both.model.insert(both.model.end(), other.model.begin(), other.model.end());
-            break;
-        }
-        case 'r': {
-            std::vector<quint32> order(both.model.size());
-            std::iota(order.rbegin(), order.rend(), 0u);
-            both.column.reorder(order);
-            std::reverse(both.model.begin(), both.model.end());
             break;
         }
         }

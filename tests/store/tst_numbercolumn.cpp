@@ -1,13 +1,13 @@
+#include "RowEditSteps.h"
+
 #include "store/DateTimeValue.h"
 #include "store/NumberColumn.h"
 
 #include <QTest>
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <vector>
 
 // A column that holds date-times of whole seconds in 32 bits, against a plain
@@ -105,35 +105,19 @@ void NumberColumnTest::editsKeepEveryValue() {
     Both both;
     both.column.reserve(1000);
     for (const QString& step : steps.split(u' ')) {
+        if (applyRowEdit(step, both.column, both.model))
+            continue;
         const QString argument = step.mid(1);
         switch (step[0].toLatin1()) {
         case 's':
         case 'm':
             both.appendTimes(argument.toInt(), step[0] == u'm');
             break;
-        case 't':
-            both.column.truncate(argument.toUInt());
-            both.model.resize(argument.toUInt());
-            break;
-        case 'e': {
-            const QStringList range = argument.split(u'-');
-            both.column.eraseRows(range[0].toUInt(), range[1].toUInt());
-            both.model.erase(both.model.begin() + range[0].toInt(),
-                             both.model.begin() + range[1].toInt());
-            break;
-        }
         case 'j': {
             Both other;
             other.appendTimes(argument.mid(1).toInt(), argument[0] == u'm');
             both.column.append(other.column);
             both.model.insert(both.model.end(), other.model.begin(), other.model.end());
-            break;
-        }
-        case 'r': {
-            std::vector<quint32> order(both.model.size());
-            std::iota(order.rbegin(), order.rend(), 0u);
-            both.column.reorder(order);
-            std::reverse(both.model.begin(), both.model.end());
             break;
         }
         }

@@ -1,9 +1,9 @@
+#include "RowEditSteps.h"
+
 #include "store/TextCodes.h"
 
 #include <QTest>
 
-#include <algorithm>
-#include <numeric>
 #include <vector>
 
 // Row codes held in no bytes, one or two a row, against a plain list of the
@@ -35,33 +35,12 @@ void TextCodesTest::editsKeepEveryCode() {
     codes.reserve(1000);
     std::vector<quint16> model;
     for (const QString& step : steps.split(u' ')) {
-        const QString argument = step.mid(1);
-        switch (step[0].toLatin1()) {
-        case 'c': {
-            const QStringList parts = argument.split(u'*');
-            for (int i = 0; i < parts[1].toInt(); ++i) {
-                codes.push_back(parts[0].toUShort());
-                model.push_back(parts[0].toUShort());
-            }
-            break;
-        }
-        case 't':
-            codes.truncate(argument.toUInt());
-            model.resize(argument.toUInt());
-            break;
-        case 'e': {
-            const QStringList range = argument.split(u'-');
-            codes.erase(range[0].toUInt(), range[1].toUInt());
-            model.erase(model.begin() + range[0].toInt(), model.begin() + range[1].toInt());
-            break;
-        }
-        case 'r': {
-            std::vector<quint32> order(model.size());
-            std::iota(order.rbegin(), order.rend(), 0u);
-            codes.reorder(order);
-            std::reverse(model.begin(), model.end());
-            break;
-        }
+        if (applyRowEdit(step, codes, model))
+            continue;
+        const QStringList parts = step.mid(1).split(u'*'); // the rest are "cX*N"
+        for (int i = 0; i < parts[1].toInt(); ++i) {
+            codes.push_back(parts[0].toUShort());
+            model.push_back(parts[0].toUShort());
         }
     }
     QCOMPARE(codes.size(), quint32(model.size()));
