@@ -12,7 +12,7 @@
 #include <vector>
 
 // A table's rows held column by column, each column typed by its kind:
-// integers in 32 or 64 bits, or as a count while they count up by one (see
+// integers in 16, 32 or 64 bits, or as a count while they count up by one (see
 // IntegerColumn), reals and date-times as doubles or whole seconds (see
 // NumberColumn), texts coded or as UTF-8 bytes (see TextColumn).
 class ColumnStore {

@@ -3,65 +3,57 @@
 #include "store/ReorderKeepingRoom.h"
 
 #include <algorithm>
+#include <type_traits>
 
 void TextCodes::push_back(quint16 code) {
-    if (code > 0xff && width_ != Width::Two)
-        widenTo(Width::Two);
-    else if (code > 0 && width_ == Width::None)
-        widenTo(Width::Byte);
-    if (width_ == Width::Byte)
-        bytes_.push_back(quint8(code));
-    else if (width_ == Width::Two)
-        pairs_.push_back(code);
+    const Width needed = code > 0xff ? Width::Two : code > 0 ? Width::Byte : Width::None;
+    if (needed > width_)
+        widenTo(needed);
+    withCodes(*this, [code](auto& codes) {
+        codes.push_back(typename std::decay_t<decltype(codes)>::value_type(code));
+    });
     ++rows_;
 }
 
 void TextCodes::reserve(quint32 rows) {
     reservedRows_ = rows;
-    if (width_ == Width::Byte)
-        bytes_.reserve(rows);
-    else if (width_ == Width::Two)
-        pairs_.reserve(rows);
+    withCodes(*this, [rows](auto& codes) { codes.reserve(rows); });
 }
 
 void TextCodes::truncate(quint32 rows) {
     rows_ = std::min(rows_, rows);
-    if (width_ == Width::Byte)
-        bytes_.resize(rows_);
-    else if (width_ == Width::Two)
-        pairs_.resize(rows_);
+    withCodes(*this, [this](auto& codes) { codes.resize(rows_); });
 }
 
 void TextCodes::eraseRows(quint32 first, quint32 last) {
     if (first >= last)
         return;
-    if (width_ == Width::Byte)
-        bytes_.erase(bytes_.begin() + first, bytes_.begin() + last);
-    else if (width_ == Width::Two)
-        pairs_.erase(pairs_.begin() + first, pairs_.begin() + last);
+    withCodes(*this, [first, last](auto& codes) {
+        codes.erase(codes.begin() + first, codes.begin() + last);
+    });
     rows_ -= last - first;
 }
 
 void TextCodes::reorder(const std::vector<quint32>& order) {
-    if (width_ == Width::Byte)
-        reorderKeepingRoom(bytes_, order);
-    else if (width_ == Width::Two)
-        reorderKeepingRoom(pairs_, order);
+    withCodes(*this, [&order](auto& codes) { reorderKeepingRoom(codes, order); });
 }
 
-// The codes so far are written out in the wider form.
+// The codes so far are written out in the wider form, with room for the rows
+// reserved.
 void TextCodes::widenTo(Width width) {
     const std::size_t room = std::max<std::size_t>(reservedRows_, std::size_t(rows_) + 1);
-    if (width == Width::Byte) {
-        bytes_.reserve(room);
-        bytes_.assign(rows_, 0);
-    } else {
-        pairs_.reserve(room);
-        if (width_ == Width::Byte)
-            pairs_.assign(bytes_.begin(), bytes_.end());
-        else
-            pairs_.assign(rows_, 0);
-        bytes_ = {};
-    }
+    const auto writeInto = [&](auto& wider) {
+        wider.reserve(room);
+        if (width_ == Width::None)
+            wider.assign(rows_, 0);
+        withCodes(*this, [&wider](auto& codes) {
+            wider.assign(codes.begin(), codes.end());
+            codes = {};
+        });
+    };
+    if (width == Width::Byte)
+        writeInto(bytes_);
+    else
+        writeInto(pairs_);
     width_ = width;
 }

@@ -34,6 +34,14 @@ public:
 private:
     enum class Width { None, Byte, Two };
 
+    // Calls use(codes) with the codes held, in their width; nothing while
+    // no row holds any.
+    template <typename Self, typename Use> static void withCodes(Self& self, Use&& use) {
+        if (self.width_ == Width::Byte)
+            use(self.bytes_);
+        else if (self.width_ == Width::Two)
+            use(self.pairs_);
+    }
     void widenTo(Width width);
 
     Width width_ = Width::None;
