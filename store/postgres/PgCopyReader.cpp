@@ -24,7 +24,7 @@ template <typename T> T numberOf(QByteArrayView field) {
     return value;
 }
 
-// Ids, radios and transactions are read for every row: up to 18 digits,
+// Ids and radios are read for every row: up to 18 digits,
 // which cannot overflow, are summed here in a third of the library's time.
 qint64 integerOf(QByteArrayView field) {
     const bool negative = field.startsWith('-');
@@ -69,18 +69,17 @@ std::optional<qint64> millisecondsOf(QByteArrayView seconds) {
 
 } // namespace
 
-PgCopyReader::PgCopyReader(const PgTableLayout& layout, TransactionRuns* writingTransactions)
+PgCopyReader::PgCopyReader(const PgTableLayout& layout)
     : columns_(layout.columns())
     , cells_(layout.columns().size())
     , unescaped_(layout.columns().size())
     , timeMemos_(layout.columns().size())
-    , timeReaders_(layout.columns().size())
-    , writingTransactions_(writingTransactions) {}
+    , timeReaders_(layout.columns().size()) {}
 
-bool PgCopyReader::read(PgConnection& connection, const QString& query, ColumnStore& into,
+bool PgCopyReader::read(PgConnection& connection, const QString& source, ColumnStore& into,
                         const std::atomic_bool* cancel, const Progress& progress) {
     pg_conn* handle = connection.handle();
-    connection.exec(QStringLiteral("COPY (") + query + QStringLiteral(") TO STDOUT"));
+    connection.exec(QStringLiteral("COPY ") + source + QStringLiteral(" TO STDOUT"));
     quint64 rows = 0;
     bool cancelled = false;
     for (;;) {
@@ -132,7 +131,7 @@ void PgCopyReader::readRow(QByteArrayView message, ColumnStore& into) {
     if (!message.endsWith('\n'))
         malformed();
     escaped_ = fields_.split(message.first(message.size() - 1));
-    const std::size_t expected = columns_.size() + (writingTransactions_ ? 1 : 0);
+    const std::size_t expected = columns_.size();
     // A row of no fields is its line end alone.
     if (expected == 0 ? message.size() != 1 : fields_.count() != expected)
         malformed();
@@ -144,8 +143,6 @@ void PgCopyReader::readRow(QByteArrayView message, ColumnStore& into) {
         if (!cell.isNull)
             readCell(int(c), text, cell);
     }
-    if (writingTransactions_)
-        writingTransactions_->append(integerOf(fields_[columns_.size()]));
     into.appendRow(cells_);
 }
 

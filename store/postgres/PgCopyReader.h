@@ -4,7 +4,6 @@
 #include "store/StoredTimeReader.h"
 #include "store/postgres/CopyRowFields.h"
 #include "store/postgres/PgTableLayout.h"
-#include "store/postgres/TransactionRuns.h"
 
 #include <atomic>
 #include <functional>
@@ -22,15 +21,13 @@ class PgCopyReader {
 public:
     using Progress = std::function<void(quint64 rows)>;
 
-    // With `writingTransactions`, each row of the query ends with its txid,
-    // which goes there instead of into the rows.
-    explicit PgCopyReader(const PgTableLayout& layout,
-                          TransactionRuns* writingTransactions = nullptr);
+    explicit PgCopyReader(const PgTableLayout& layout);
 
-    // Appends the rows of `query` (a SELECT of the layout's select list) to
-    // `into`. Returns false when `cancel` was set, with the rows read so far
+    // Appends the rows COPY reads from `source` (a SELECT of the layout's
+    // select list in parentheses, or PgTableLayout::wholeTable) to `into`.
+    // Returns false when `cancel` was set, with the rows read so far
     // appended; throws Error with the server's message.
-    bool read(PgConnection& connection, const QString& query, ColumnStore& into,
+    bool read(PgConnection& connection, const QString& source, ColumnStore& into,
               const std::atomic_bool* cancel = nullptr, const Progress& progress = {});
 
 private:
@@ -56,7 +53,6 @@ private:
     std::vector<std::string> unescaped_; // a column's field with its escapes undone
     std::vector<TimeMemo> timeMemos_;
     std::vector<StoredTimeReader> timeReaders_; // of times stored as text
-    TransactionRuns* writingTransactions_;
-    CopyRowFields fields_; // of the row being read
-    bool escaped_ = false; // the row being read holds a backslash
+    CopyRowFields fields_;                      // of the row being read
+    bool escaped_ = false;                      // the row being read holds a backslash
 };

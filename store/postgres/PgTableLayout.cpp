@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 QString quotedName(const QString& name) {
@@ -19,13 +21,16 @@ PgTableLayout PgTableLayout::read(PgConnection& connection, const QString& table
     layout.tableName_ = tableName;
     const PgResult columns = connection.exec(
         QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod),"
-                       " CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END::int"
+                       " CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END::int,"
+                       " c.relkind = 'r'"
                        " FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid"
+                       " JOIN pg_class c ON c.oid = a.attrelid"
                        " WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"
                        " ORDER BY a.attnum"),
         tableName.toUtf8());
     if (columns.rows() == 0)
         throw Error(QStringLiteral("no such table: ") + tableName);
+    layout.plainTable_ = QByteArrayView(columns.value(0, 3)) == "t";
     for (int row = 0; row < columns.rows(); ++row) {
         Column column;
         column.name = QString::fromUtf8(columns.value(row, 0));
@@ -96,15 +101,22 @@ QString PgTableLayout::selectList() const {
     return names.join(QStringLiteral(", "));
 }
 
-// By writing transaction, then id: a refresh appends what committed since in
-// this order, so a whole read gives the same rows in the same order.
+// By id, as a whole read holds the rows; without ids, by writing transaction.
 QString PgTableLayout::order() const {
-    QStringList keys;
-    if (hasTxid_)
-        keys.append(QStringLiteral("txid"));
     if (hasId_)
-        keys.append(QStringLiteral("id"));
-    return keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(u", ");
+        return QStringLiteral(" ORDER BY id");
+    return hasTxid_ ? QStringLiteral(" ORDER BY txid") : QString();
+}
+
+// COPY of a table itself skips the executor, which a query's rows pass
+// through: the server's side costs a few percent less. Views, partitioned
+// tables and typed times need the query.
+QString PgTableLayout::wholeTable() const {
+    const bool plainColumns = std::none_of(columns_.begin(), columns_.end(),
+                                           [](const Column& c) { return isTypedTime(c.type); });
+    if (plainTable_ && plainColumns)
+        return QStringLiteral("%1 (%2)").arg(tableName_, selectList());
+    return QStringLiteral("(SELECT %1 FROM %2)").arg(selectList(), tableName_);
 }
 
 bool PgTableLayout::operator==(const PgTableLayout& other) const {

@@ -44,11 +44,14 @@ public:
     // Rows can be read by the transaction that wrote them, and changes in
     // place are counted: a refresh reads only what was committed since.
     bool readsExactly() const { return hasTxid_ && hasChangeCount_; }
-    // The select list and the order the whole read and every refresh share.
+    // The select list of every read, and the order the server sorts one by.
     // Typed times are selected as seconds since 1970, which the text form
     // of COPY writes whatever the session's date style.
     QString selectList() const;
     QString order() const;
+    // What a COPY of every row reads: the table with the select list's
+    // columns where it can, else a query in parentheses.
+    QString wholeTable() const;
     const QString& tableName() const { return tableName_; }
     // A date, timestamp or timestamptz, not a time kept as text.
     static bool isTypedTime(unsigned type);
@@ -61,4 +64,5 @@ private:
     bool hasTxid_ = false;
     bool hasId_ = false;
     bool hasChangeCount_ = false;
+    bool plainTable_ = false; // not a view or a partitioned table
 };

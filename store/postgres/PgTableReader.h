@@ -10,19 +10,27 @@
 class PgConnection;
 
 // The reads of one table, each in one read-only snapshot. With a txid column
-// and the change count (PgTableLayout::readsExactly), rows are read by
-// writing transaction: those below the oldest transaction still running
-// when the snapshot was taken (the horizon), and at the next read those from
-// that horizon up to the new one. Every committed row is read exactly once,
-// whatever order the writers commit in and whatever ids they drew.
+// and the change count (PgTableLayout::readsExactly), a whole read takes
+// every row its snapshot sees and notes the oldest transaction still running
+// then (the horizon); each later read takes the rows written from the last
+// horizon up to the new one, but for those of transactions the whole read's
+// snapshot saw. Every committed row is read exactly once, whatever order
+// the writers commit in and whatever ids they drew.
 class PgTableReader {
 public:
-    // Where a read stopped: the horizon, and the count of changes in place
-    // it saw.
+    // The transactions at or past a horizon whose rows a whole read holds:
+    // those its snapshot saw, below the snapshot's end.
+    struct Held {
+        QByteArray snapshot; // pg_snapshot's text; empty when none are held
+        quint64 below = 0;
+    };
+
+    // Where a read stopped: the horizon, the count of changes in place it
+    // saw, and what the whole read before it held past the horizon.
     struct Mark {
         quint64 horizon = 0;
         qint64 changes = 0;
-        bool operator==(const Mark&) const = default;
+        Held held;
     };
 
     struct Whole {

@@ -35,8 +35,10 @@ private slots:
     void loadShowsProgressAndCancels();
     void lateSmallerIdShowsOnce_data();
     void lateSmallerIdShowsOnce();
-    void wholeReadOrderedByWritingTransaction_data();
-    void wholeReadOrderedByWritingTransaction();
+    void wholeReadInIdOrder_data();
+    void wholeReadInIdOrder();
+    void viewsAndPartitionsReadAsTables_data();
+    void viewsAndPartitionsReadAsTables();
     void timeIndexOfAWholeRead();
     void concurrentWritersLoseNothing();
     void wakeUpFetchesAhead();
@@ -416,14 +418,21 @@ void PgReplicaTest::loadShowsProgressAndCancels() {
 // reading past the last id would lose the smaller for good.
 void PgReplicaTest::lateSmallerIdShowsOnce_data() {
     QTest::addColumn<bool>("wholeReadBetween");
-    QTest::newRow("refreshed between the commits") << false;
-    // The whole read sees the later commit, past its horizon: it leaves it
-    // to the refresh that reads from that horizon on.
-    QTest::newRow("read whole between the commits") << true;
+    QTest::addColumn<QList<qint64>>("shownBetween");
+    QTest::addColumn<QList<qint64>>("shownAfter");
+    QTest::newRow("refreshed between the commits") << false << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8}
+                                                   << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    // The whole read holds the later commit, past its horizon: the refresh
+    // that reads from that horizon on passes over it.
+    QTest::newRow("read whole between the commits")
+        << true << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 10}
+        << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 10, 9};
 }
 
 void PgReplicaTest::lateSmallerIdShowsOnce() {
     QFETCH(bool, wholeReadBetween);
+    QFETCH(QList<qint64>, shownBetween);
+    QFETCH(QList<qint64>, shownAfter);
     PgTableReplica replica(database(), QStringLiteral("map_coor"));
     if (!wholeReadBetween)
         readFirst(replica);
@@ -435,47 +444,36 @@ void PgReplicaTest::lateSmallerIdShowsOnce() {
         readFirst(replica);
     else
         replica.refresh();
-    QCOMPARE(ids(replica.rows()), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(ids(replica.rows()), shownBetween);
 
     early.exec(QStringLiteral("COMMIT"));
     replica.refresh();
     replica.refresh();
-    QCOMPARE(ids(replica.rows()), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(ids(replica.rows()), shownAfter);
 }
 
-void PgReplicaTest::wholeReadOrderedByWritingTransaction_data() {
-    QTest::addColumn<QString>("firstBefore");
-    QTest::addColumn<QString>("second");
-    QTest::addColumn<QString>("firstAfter");
-    QTest::newRow("a writer that began first commits last")
-        << QStringLiteral("BEGIN; SELECT pg_current_xact_id()") << reports(1, 202)
-        << reports(1, 201) + QStringLiteral("; COMMIT");
+void PgReplicaTest::wholeReadInIdOrder_data() {
+    QTest::addColumn<QString>("change");
     QTest::newRow("ids falling within one transaction")
-        << QStringLiteral("SELECT 1")
         << QStringLiteral("INSERT INTO map_coor(id, station_name, time, radio_short_id)"
                           " VALUES (1001, 'Base', '2024-05-03 14:22:05', 101),"
-                          " (1000, 'Base', '2024-05-03 14:22:06', 101)")
-        << QStringLiteral("SELECT 1");
+                          " (1000, 'Base', '2024-05-03 14:22:06', 101)");
     QTest::newRow("a row rewritten in place")
-        << QStringLiteral("SELECT 1")
-        << QStringLiteral("UPDATE map_coor SET lat = lat WHERE id = 2")
-        << QStringLiteral("SELECT 1");
+        << QStringLiteral("UPDATE map_coor SET lat = lat WHERE id = 2");
+    QTest::newRow("the room of deleted rows taken again")
+        << QStringLiteral("DELETE FROM map_coor WHERE id < 5; VACUUM map_coor; ") + reports(3, 103);
 }
 
-// Rows that lie in the table out of their writing order: a whole read shows
-// them in the order a refresh appends in, as the server sorts them.
-void PgReplicaTest::wholeReadOrderedByWritingTransaction() {
-    QFETCH(QString, firstBefore);
-    QFETCH(QString, second);
-    QFETCH(QString, firstAfter);
-    PgSession first(database());
-    PgSession other(database());
-    first.exec(firstBefore);
-    other.exec(second);
-    first.exec(firstAfter);
-    const QList<qint64> stored = other.integers(QStringLiteral("SELECT id FROM map_coor"));
+// Rows that lie in the table out of id order: a whole read holds them in id
+// order, as a server's sort would.
+void PgReplicaTest::wholeReadInIdOrder() {
+    QFETCH(QString, change);
+    PgSession writer(database());
+    for (const QString& statement : change.split(QStringLiteral("; ")))
+        writer.exec(statement);
+    const QList<qint64> stored = writer.integers(QStringLiteral("SELECT id FROM map_coor"));
     const QList<qint64> ordered =
-        other.integers(QStringLiteral("SELECT id FROM map_coor ORDER BY txid, id"));
+        writer.integers(QStringLiteral("SELECT id FROM map_coor ORDER BY id"));
     QVERIFY(stored != ordered);
 
     PgTableReplica replica(database(), QStringLiteral("map_coor"));
@@ -484,9 +482,39 @@ void PgReplicaTest::wholeReadOrderedByWritingTransaction() {
     compareWithOneBuild(replica.timeIndex(), replica.rows(), {});
 }
 
-// A whole read's time index is the one built over the rows the read kept,
-// without those written past its horizon, which the next refresh appends;
-// the times do not come in order.
+// A view or a partitioned table cannot be copied as a table is: its rows
+// come through a query, and refreshes read past the horizon as from a table.
+void PgReplicaTest::viewsAndPartitionsReadAsTables_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::newRow("a view") << QStringLiteral(
+        "CREATE VIEW reports AS SELECT * FROM map_coor WHERE radio_short_id IS NOT NULL");
+    QTest::newRow("a partitioned table") << QStringLiteral(
+        "CREATE TABLE reports (LIKE map_coor INCLUDING DEFAULTS)"
+        " PARTITION BY RANGE (id);"
+        " CREATE TABLE reports_low PARTITION OF reports FOR VALUES FROM (0) TO (6);"
+        " CREATE TABLE reports_high PARTITION OF reports FOR VALUES FROM (6) TO (MAXVALUE);"
+        " INSERT INTO reports SELECT * FROM map_coor");
+}
+
+void PgReplicaTest::viewsAndPartitionsReadAsTables() {
+    QFETCH(QString, definition);
+    PgSession writer(database());
+    writer.exec(definition);
+    PgTableReplica replica(database(), QStringLiteral("reports"));
+    readFirst(replica);
+    QCOMPARE(ids(replica.rows()), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    writer.exec(QStringLiteral("INSERT INTO reports(id, station_name, time, radio_short_id)"
+                               " VALUES (9, 'Base', '2024-05-03 14:22:05', 104),"
+                               " (10, 'Base', '2024-05-03 14:22:06', 104)"));
+    replica.refresh();
+    replica.refresh();
+    QCOMPARE(ids(replica.rows()), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+// A whole read's time index is the one built over the rows the read holds,
+// with those written past its horizon, which no refresh reads again; the
+// times do not come in order.
 void PgReplicaTest::timeIndexOfAWholeRead() {
     PgSession writer(database());
     writer.exec(QStringLiteral("INSERT INTO %1 SELECT 'Base', to_char(timestamp '2024-05-03' +"
@@ -500,11 +528,13 @@ void PgReplicaTest::timeIndexOfAWholeRead() {
 
     PgTableReplica replica(database(), QStringLiteral("map_coor"));
     readWhole(replica);
-    QCOMPARE(replica.rows().rowCount(), 30008u); // with the fixture's 8
+    QCOMPARE(replica.rows().rowCount(), 30013u); // with the fixture's 8
     compareWithOneBuild(replica.timeIndex(), replica.rows(), {});
     older.exec(QStringLiteral("COMMIT"));
+    writer.exec(reports(2, 103));
     replica.refresh();
-    QCOMPARE(replica.rows().rowCount(), 30013u);
+    replica.refresh();
+    QCOMPARE(replica.rows().rowCount(), 30015u);
     compareWithOneBuild(replica.timeIndex(), replica.rows(), {});
 }
 
