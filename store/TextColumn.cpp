@@ -127,8 +127,8 @@ void TextColumn::reorder(const std::vector<quint32>& order) {
 }
 
 void TextColumn::appendCoded(QByteArrayView text) {
-    if (const std::optional<quint16> found = dictionary_.find(text)) {
-        codes_.push_back(*found);
+    if (const int found = dictionary_.find(text); found >= 0) {
+        codes_.push_back(quint16(found));
         return;
     }
     const std::size_t distinct = dictionary_.size();
@@ -144,15 +144,15 @@ void TextColumn::appendCoded(QByteArrayView text) {
 bool TextColumn::joinCodes(const TextColumn& other) {
     std::size_t added = 0;
     for (std::size_t code = 0; code < other.dictionary_.size(); ++code)
-        added += dictionary_.find(other.dictionary_.at(quint16(code))) ? 0 : 1;
+        added += dictionary_.find(other.dictionary_.at(quint16(code))) < 0 ? 1 : 0;
     if (dictionary_.size() + added > TextDictionary::maxSize)
         return false;
     std::vector<quint16> codeMap;
     codeMap.reserve(other.dictionary_.size());
     for (std::size_t code = 0; code < other.dictionary_.size(); ++code) {
         const QByteArrayView text = other.dictionary_.at(quint16(code));
-        const std::optional<quint16> found = dictionary_.find(text);
-        codeMap.push_back(found ? *found : dictionary_.add(text));
+        const int found = dictionary_.find(text);
+        codeMap.push_back(found >= 0 ? quint16(found) : dictionary_.add(text));
     }
     // Grown by doubling, not to the exact sum: see append.
     for (quint32 row = 0; row < other.codes_.size(); ++row)

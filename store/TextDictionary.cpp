@@ -8,9 +8,8 @@ namespace {
 
 // A column's coded texts are short (names, letters, heights). Up to sixteen
 // bytes a text is read as two words that overlap and hold every byte, and
-// up to three bytes as its first, middle and last: it then hashes and
-// compares as two words, a fraction of what a general hash or memcmp costs
-// here.
+// up to three bytes as its first, middle and last: it then hashes as two
+// words, a fraction of what a general hash costs here.
 struct Words {
     quint64 first = 0;
     quint64 last = 0;
@@ -34,7 +33,16 @@ inline Words wordsOf(const char* bytes, std::size_t size) {
     return words;
 }
 
-std::size_t hashOf(QByteArrayView text) {
+} // namespace
+
+// From four to seven bytes the two words of four fit one.
+TextDictionary::Key TextDictionary::keyOf(QByteArrayView text) {
+    const std::size_t size = std::size_t(text.size());
+    const Words words = wordsOf(text.data(), size);
+    return {size >= 4 && size < 8 ? words.first | words.last << 32 : words.first, quint32(size)};
+}
+
+std::size_t TextDictionary::hashOf(QByteArrayView text) {
     const std::size_t size = std::size_t(text.size());
     if (size > 16)
         return std::hash<std::string_view>{}(std::string_view(text.data(), size));
@@ -48,55 +56,61 @@ std::size_t hashOf(QByteArrayView text) {
     return std::size_t(hash);
 }
 
-// memcmp is given no text of up to sixteen bytes, so neither the null
-// pointer an empty view may hold.
-inline bool sameText(QByteArrayView a, QByteArrayView b) {
-    const std::size_t size = std::size_t(a.size());
-    if (size != std::size_t(b.size()))
-        return false;
-    if (size > 16)
-        return std::memcmp(a.data(), b.data(), size) == 0;
-    const Words x = wordsOf(a.data(), size);
-    const Words y = wordsOf(b.data(), size);
+// Only a text longer than its key is read, up to sixteen bytes as two
+// words; memcmp is given no shorter one, so neither the null pointer an
+// empty view may hold.
+bool TextDictionary::holds(quint16 code, QByteArrayView text, const Key& key) const {
+    if (key.size <= 8)
+        return true;
+    const char* held = texts_[code].data();
+    if (key.size > 16)
+        return std::memcmp(held, text.data(), key.size) == 0;
+    const Words x = wordsOf(held, key.size);
+    const Words y = wordsOf(text.data(), key.size);
     return x.first == y.first && x.last == y.last;
 }
 
-} // namespace
-
-// The slot holding the text, or the free slot where it would go.
-std::size_t TextDictionary::slotOf(QByteArrayView text) const {
+std::size_t TextDictionary::slotOf(QByteArrayView text, const Key& key) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = hashOf(text) & mask;
-    while (slots_[slot] != 0 && !sameText(texts_[slots_[slot] - 1], text))
-        slot = (slot + 1) & mask;
-    return slot;
+    for (;; slot = (slot + 1) & mask) {
+        const Slot& held = slots_[slot];
+        if (held.entry == 0 || (held.word == key.word && held.size == key.size &&
+                                holds(quint16(held.entry - 1), text, key)))
+            return slot;
+    }
 }
 
-std::optional<quint16> TextDictionary::find(QByteArrayView text) {
+int TextDictionary::find(QByteArrayView text) {
     if (texts_.empty())
-        return std::nullopt;
-    if (sameText(texts_[last_], text))
+        return -1;
+    const Key key = keyOf(text);
+    if (key == lastKey_ && holds(last_, text, key))
         return last_;
-    const quint32 entry = slots_[slotOf(text)];
+    const quint32 entry = slots_[slotOf(text, key)].entry;
     if (entry == 0)
-        return std::nullopt;
+        return -1;
     last_ = quint16(entry - 1);
+    lastKey_ = key;
     return last_;
 }
 
 quint16 TextDictionary::add(QByteArrayView text) {
-    // At most half full, so that a miss ends soon.
-    if ((texts_.size() + 1) * 2 > slots_.size())
+    // At most three quarters full, so that a miss ends soon.
+    if ((texts_.size() + 1) * 4 > slots_.size() * 3)
         growSlots();
     storage_.push_back(text.toByteArray());
     texts_.emplace_back(storage_.back());
     last_ = quint16(texts_.size() - 1);
-    slots_[slotOf(text)] = quint32(last_) + 1;
+    lastKey_ = keyOf(text);
+    slots_[slotOf(text, lastKey_)] = {lastKey_.word, lastKey_.size, quint32(last_) + 1};
     return last_;
 }
 
 void TextDictionary::growSlots() {
-    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
-    for (std::size_t code = 0; code < texts_.size(); ++code)
-        slots_[slotOf(texts_[code])] = quint32(code) + 1;
+    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), Slot());
+    for (std::size_t code = 0; code < texts_.size(); ++code) {
+        const Key key = keyOf(texts_[code]);
+        slots_[slotOf(texts_[code], key)] = {key.word, key.size, quint32(code) + 1};
+    }
 }

@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 
 #include <deque>
-#include <optional>
 #include <vector>
 
 // The distinct texts of a coded text column, each with a two-byte code in
@@ -18,18 +17,40 @@ public:
     std::size_t size() const { return texts_.size(); }
     // Stays valid as texts are added.
     QByteArrayView at(quint16 code) const { return texts_[code]; }
-    // Tries the text found or added last first: rows come in runs that
-    // share a text.
-    std::optional<quint16> find(QByteArrayView text);
+    // The text's code, or -1 when it is not held. Tries the text found or
+    // added last first: rows come in runs that share a text.
+    int find(QByteArrayView text);
     // Adds a text not held yet, while size() < maxSize; returns its code.
     quint16 add(QByteArrayView text);
 
 private:
-    std::size_t slotOf(QByteArrayView text) const;
+    // A text's size and a word of its bytes: the whole of a text of up to
+    // eight bytes (heights, letters), which then compares without reading
+    // the text held.
+    struct Key {
+        quint64 word = 0;
+        quint32 size = 0;
+        bool operator==(const Key& other) const { return word == other.word && size == other.size; }
+    };
+    // Sixteen bytes a slot, the keys inside: a lookup then reads one place
+    // of a table small enough to stay in the processor's cache while a
+    // load streams millions of rows past it.
+    struct Slot {
+        quint64 word = 0;
+        quint32 size = 0;
+        quint32 entry = 0; // a code + 1, or 0 for a free slot
+    };
+
+    static Key keyOf(QByteArrayView text);
+    static std::size_t hashOf(QByteArrayView text);
+    bool holds(quint16 code, QByteArrayView text, const Key& key) const;
+    // The slot holding the text, or the free slot where it would go.
+    std::size_t slotOf(QByteArrayView text, const Key& key) const;
     void growSlots();
 
     std::deque<QByteArray> storage_; // never moves its texts, which texts_ view
     std::vector<QByteArrayView> texts_;
-    std::vector<quint32> slots_; // a code + 1, or 0 for a free slot
+    std::vector<Slot> slots_;
     quint16 last_ = 0;
+    Key lastKey_;
 };

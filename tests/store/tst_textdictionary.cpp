@@ -29,8 +29,7 @@ std::vector<std::string> nearTwins(int size) {
 
 // The text's code, or -1 when the dictionary does not hold it.
 int codeOf(TextDictionary& dictionary, const std::string& text) {
-    const std::optional<quint16> code = dictionary.find(QByteArrayView(text));
-    return code ? int(*code) : -1;
+    return dictionary.find(QByteArrayView(text));
 }
 
 } // namespace
@@ -39,12 +38,17 @@ int codeOf(TextDictionary& dictionary, const std::string& text) {
 // between additions; the views of the first texts stay whole while the
 // table grows.
 void TextDictionaryTest::everyTextFindsItsOwnCode_data() {
-    QTest::addColumn<int>("size");  // of the near twins; -1 for numbers as text, -2 for runs
-    QTest::addColumn<int>("count"); // of numbers as text or runs of one letter
+    // Of the near twins; -1 for numbers as text, -2 for runs, -3 for numbered
+    // texts.
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("count"); // of numbers as text, runs or numbered texts
     for (const int size : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40})
         QTest::addRow("twins of %d bytes", size) << size << 0;
     QTest::newRow("thousands of heights") << -1 << 20000;
     QTest::newRow("one letter, each length to 40") << -2 << 41;
+    // Names that end in a number ("value 32", "value 33"), each length to
+    // 17: they differ in their last bytes only, and in no pattern of bits.
+    QTest::newRow("numbered, each length to 17") << -3 << 1600;
 }
 
 void TextDictionaryTest::everyTextFindsItsOwnCode() {
@@ -53,8 +57,12 @@ void TextDictionaryTest::everyTextFindsItsOwnCode() {
     std::vector<std::string> texts = size >= 0 ? nearTwins(size) : std::vector<std::string>();
     for (int i = 0; i < count; ++i) {
         // Runs of one letter differ in their size only.
-        texts.push_back(size == -2 ? std::string(std::size_t(i), 'a')
-                                   : std::to_string(i / 10) + "." + std::to_string(i % 10));
+        if (size == -2)
+            texts.push_back(std::string(std::size_t(i), 'a'));
+        else if (size == -3)
+            texts.push_back(std::string(std::size_t(i / 100), 'v') + std::to_string(i % 100 + 100));
+        else
+            texts.push_back(std::to_string(i / 10) + "." + std::to_string(i % 10));
     }
 
     TextDictionary dictionary;
