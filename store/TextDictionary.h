@@ -24,6 +24,11 @@ public:
     quint16 add(QByteArrayView text);
 
 private:
+    // A text's bytes as two words: see wordsOf.
+    struct Words {
+        quint64 first = 0;
+        quint64 last = 0;
+    };
     // A text's size and a word of its bytes: the whole of a text of up to
     // eight bytes (heights, letters), which then compares without reading
     // the text held.
@@ -41,11 +46,12 @@ private:
         quint32 entry = 0; // a code + 1, or 0 for a free slot
     };
 
-    static Key keyOf(QByteArrayView text);
-    static std::size_t hashOf(QByteArrayView text);
-    bool holds(quint16 code, QByteArrayView text, const Key& key) const;
+    static Words wordsOf(const char* bytes, std::size_t size);
+    static Key keyOf(const Words& words, std::size_t size);
+    static std::size_t hashOf(QByteArrayView text, const Words& words);
+    bool holds(quint16 code, QByteArrayView text, const Words& words, const Key& key) const;
     // The slot holding the text, or the free slot where it would go.
-    std::size_t slotOf(QByteArrayView text, const Key& key) const;
+    std::size_t slotOf(QByteArrayView text, const Words& words, const Key& key) const;
     void growSlots();
 
     std::deque<QByteArray> storage_; // never moves its texts, which texts_ view
