@@ -1,6 +1,6 @@
 #include "store/IntegerColumn.h"
 
-#include "store/ReorderKeepingRoom.h"
+#include "store/KeepingRoom.h"
 
 #include <algorithm>
 #include <limits>
@@ -102,16 +102,10 @@ void IntegerColumn::widenTo(Width width) {
     if (width <= width_)
         return;
     withValues(*this, [&](auto& values) {
-        const std::size_t room = std::max<std::size_t>(reservedRows_, values.size() + 1);
-        const auto moveInto = [&](auto& wider) {
-            wider.reserve(room);
-            wider.assign(values.begin(), values.end());
-            values = {};
-        };
         if (width == Width::Narrow)
-            moveInto(narrowValues_);
+            widenKeepingRoom(values, narrowValues_, reservedRows_);
         else
-            moveInto(wideValues_);
+            widenKeepingRoom(values, wideValues_, reservedRows_);
     });
     width_ = width;
 }

@@ -1,7 +1,7 @@
 #include "store/NumberColumn.h"
 
 #include "store/DateTimeValue.h"
-#include "store/ReorderKeepingRoom.h"
+#include "store/KeepingRoom.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "store/TextCodes.h"
 
-#include "store/ReorderKeepingRoom.h"
+#include "store/KeepingRoom.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -41,15 +41,12 @@ void TextCodes::reorder(const std::vector<quint32>& order) {
 // The codes so far are written out in the wider form, with room for the rows
 // reserved.
 void TextCodes::widenTo(Width width) {
-    const std::size_t room = std::max<std::size_t>(reservedRows_, std::size_t(rows_) + 1);
     const auto writeInto = [&](auto& wider) {
-        wider.reserve(room);
-        if (width_ == Width::None)
+        if (width_ == Width::None) {
+            wider.reserve(std::max<std::size_t>(reservedRows_, std::size_t(rows_) + 1));
             wider.assign(rows_, 0);
-        withCodes(*this, [&wider](auto& codes) {
-            wider.assign(codes.begin(), codes.end());
-            codes = {};
-        });
+        }
+        withCodes(*this, [&](auto& codes) { widenKeepingRoom(codes, wider, reservedRows_); });
     };
     if (width == Width::Byte)
         writeInto(bytes_);
