@@ -19,13 +19,17 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void Application::reportCurrentException() {
+    showErrorReport(currentExceptionMessage());
+}
+
+QString Application::currentExceptionMessage() {
     try {
         throw;
     } catch (const Error& error) {
-        showErrorReport(error.message());
+        return error.message();
     } catch (const std::exception& error) {
-        showErrorReport(QString::fromLocal8Bit(error.what()));
+        return QString::fromLocal8Bit(error.what());
     } catch (...) {
-        showErrorReport(QStringLiteral("Unknown error"));
+        return QStringLiteral("Unknown error");
     }
 }

@@ -12,4 +12,6 @@ public:
 
     // Shows the default error report for the exception being handled.
     static void reportCurrentException();
+    // The report's text for the exception being handled.
+    static QString currentExceptionMessage();
 };

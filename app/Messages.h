@@ -8,8 +8,19 @@ class QWidget;
 // character sorts after "." (a letter or a digit, for instance).
 QString errorReportText(const QString& message);
 
+// The window every box belongs to and comes up above. Without one (or once
+// it is gone) a box belongs to the active window, which is none before a
+// window has the focus.
+void setMessageOwner(QWidget* window);
+
 // Critical box with OK, captioned with the application title.
 void showErrorReport(const QString& message);
 
 // Modal box with the text and OK, no icon, captioned with the application title.
 void showPlainMessage(const QString& text);
+
+// The same boxes without waiting for their OK, for what repeating work meets:
+// the window and its timers go on while one is open. While one is open no
+// second one opens; false then.
+bool openErrorReport(const QString& message);
+bool openPlainMessage(const QString& text);

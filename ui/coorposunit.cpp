@@ -55,6 +55,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -131,6 +132,7 @@ Tcoor_pos::Tcoor_pos(QWidget* parent)
     , PersonelTeam(cursorOn(ZConnection1, databaseServer_, QStringLiteral("personel_team"),
                             serverReplicas_)) {
     DatabaseBusyCursor::setHook(showBusyPointer);
+    setMessageOwner(this);
     ui.setupUi(this);
     if (!databaseServer_.isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral(" - ") +
@@ -311,9 +313,15 @@ void Tcoor_pos::JvTreeView1DblClick(QTreeWidgetItem* Node) {
     const std::optional<qint32> radio = RadioTree::radioOf(Node);
     if (!radio || *radio <= 0)
         return;
+    centreOn(*radio);
+}
+
+void Tcoor_pos::centreOn(qint32 radio) {
+    if (deferredUntilReportsRead([this, radio] { centreOn(radio); }))
+        return;
     leaveReplay();
     viewRun_.run([&] {
-        centreOnRadio(*radio, *ZTable1, ui.Edit20->text(), viewOutput());
+        centreOnRadio(radio, *ZTable1, ui.Edit20->text(), viewOutput());
         reportReadFailure();
     });
 }
@@ -335,8 +343,10 @@ void Tcoor_pos::ShowLastAllPointOnMap() {
         ui.WebBrowser1->runScriptCommand(ScriptCommands::clusterRadios(true));
     const QStringList unreadable = showLastPositions(selectedRadios(), *ZTable1, ui.Edit20->text(),
                                                      viewOutput(), &labels, mapViewMode());
-    for (const QString& text : unreadableReports_.newOf(unreadable))
-        showErrorReport(text);
+    // One box for the run: it does not hold the next tick up.
+    const QStringList newProblems = unreadableReports_.newOf(unreadable);
+    if (!newProblems.isEmpty())
+        openErrorReport(newProblems.join(QLatin1Char('\n')));
     reportReadFailure();
 }
 
@@ -356,9 +366,13 @@ void Tcoor_pos::reportReadFailure() {
     // A server that went away: the status bar says since when until it answers again.
     if (!databaseServer_.isEmpty() && !error.isEmpty())
         setStatusText(error);
+    if (error.isEmpty() && readFailing_)
+        setStatusText(statusText() + QStringLiteral(" \u00b7 the reports are read again"));
+    readFailing_ = !error.isEmpty();
+    // The box does not hold the refreshes up: they go on while it is open.
     for (const QString& text :
          readFailures_.newOf(error.isEmpty() ? QStringList() : QStringList{error}))
-        showErrorReport(QStringLiteral("The position reports could not be read again; the map "
+        openErrorReport(QStringLiteral("The position reports could not be read again; the map "
                                        "shows those read before, and every refresh tries "
                                        "again.\n") +
                         text);
@@ -393,18 +407,22 @@ MapViewMode Tcoor_pos::mapViewMode() const {
 }
 
 void Tcoor_pos::ToolButton1Click() {
+    if (deferredUntilReportsRead([this] { ToolButton1Click(); }))
+        return;
     leaveReplay();
     viewRun_.run([this] { ShowLastAllPointOnMap(); });
 }
 
 void Tcoor_pos::Timer1Timer() {
-    // While a failed run's error box is open, further ticks would stack
-    // boxes: skip them until it is closed. A page still loading has no map to
+    // A failed tick's box waits for no click, so the ticks go on while it is
+    // open; no second box opens meanwhile. A page still loading has no map to
     // draw on yet, and one whose render process has ended fails every tick
     // alike until the map is reloaded: that is reported once.
     const TWebBrowser& browser = *ui.WebBrowser1;
     if (browser.readyState() != TWebBrowser::Complete ||
         (deadPageReported_ && browser.renderProcessEnded()))
+        return;
+    if (!replay_->isActive() && deferredUntilReportsRead([this] { Timer1Timer(); }))
         return;
     viewRun_.run([this] {
         // The replay keeps the map; the writer's new reports are still read.
@@ -420,7 +438,7 @@ void Tcoor_pos::Timer1Timer() {
             ShowLastAllPointOnMap();
         } catch (...) {
             deadPageReported_ = ui.WebBrowser1->renderProcessEnded();
-            Application::reportCurrentException();
+            openErrorReport(Application::currentExceptionMessage());
         }
     });
 }
@@ -446,6 +464,8 @@ void Tcoor_pos::CheckBox1Click() {
 }
 
 void Tcoor_pos::ToolButton2Click() {
+    if (deferredUntilReportsRead([this] { ToolButton2Click(); }))
+        return;
     leaveReplay();
     viewRun_.run([this] {
         const RouteRequest request{ui.DateTimePicker1->value(), ui.DateTimePicker2->value(),
@@ -549,6 +569,7 @@ void Tcoor_pos::reportsLoadingChanged(bool loading) {
 
 // The grid shows a finished load at once. A run in progress (the map page
 // loading, say) reads the rows as they are, so the load waits for its end.
+// A run asked for while the first reports loaded follows.
 void Tcoor_pos::showLoadedReports() {
     const bool ran = viewRun_.run([this] {
         try {
@@ -559,6 +580,20 @@ void Tcoor_pos::showLoadedReports() {
     });
     if (!ran)
         QTimer::singleShot(runRetryMs, this, &Tcoor_pos::showLoadedReports);
+    else if (runAfterLoad_)
+        QTimer::singleShot(0, this, std::exchange(runAfterLoad_, {}));
+}
+
+// Before the first read of the reports has ended, a run would find none and
+// say so: the status bar says they are loading instead, and the run asked
+// for last follows the load.
+bool Tcoor_pos::deferredUntilReportsRead(std::function<void()> run) {
+    if (!ZTable1->isLoading() || ZTable1->rows().rowCount() > 0)
+        return false;
+    runAfterLoad_ = std::move(run);
+    setStatusText(QStringLiteral("The reports are still loading; the map follows once they "
+                                 "are read"));
+    return true;
 }
 
 QString Tcoor_pos::statusText() const {

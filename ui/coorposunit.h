@@ -144,6 +144,8 @@ private:
     void reportReadFailure();
     void reportsLoadingChanged(bool loading);
     void showLoadedReports();
+    bool deferredUntilReportsRead(std::function<void()> run);
+    void centreOn(qint32 radio);
     void setDatePickersToNow();
     ViewOutput viewOutput();
     void runMapCommand(const QString& command);
@@ -161,6 +163,8 @@ private:
     bool deadPageReported_ = false;
     RepeatedProblems unreadableReports_;
     RepeatedProblems readFailures_;
+    bool readFailing_ = false; // the last refresh failed
+    std::function<void()> runAfterLoad_;
     BusyPatience busyPatience_{std::chrono::seconds(5)};
     QString MapApiKey;
     // The last route run's reports, oldest first; none when it drew no line.

@@ -159,11 +159,19 @@ void TWebBrowser::waitForLoad() {
     if (readyState_ == Complete || renderProcessEnded_)
         return;
     // The map object exists once the load has finished; input is still
-    // served meanwhile, and a load that takes longer is reported, not waited for.
+    // served meanwhile. A busy machine may take many seconds over a load, so
+    // it is waited for as long as it moves; one that stands still is
+    // reported, not waited for.
     QEventLoop loop;
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(loadStallMs);
+    connect(&stall, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &QWebEngineView::loadProgress, &stall, qOverload<>(&QTimer::start));
+    connect(pageLoad_, &PageLoadReporter::parsed, &stall, qOverload<>(&QTimer::start));
     connect(this, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit);
     connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    QTimer::singleShot(loadWaitMs, &loop, &QEventLoop::quit);
+    stall.start();
     loop.exec();
     if (readyState_ != Complete && !renderProcessEnded_)
         throw Error(notLoaded());

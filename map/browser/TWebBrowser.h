@@ -32,8 +32,8 @@ public:
 
     // Runs one statement in the page's global scope and waits for it; throws
     // Error with the page's message when it fails. While the page loads it
-    // waits for the load up to loadWaitMs; a page that is not loaded by then,
-    // or is replaced by another before it answers, is an error.
+    // waits for the load; a load that shows no progress for loadStallMs, or
+    // a page replaced by another before it answers, is an error.
     void runScriptCommand(const QString& command) override;
 
     void runScriptCommands(const QStringList& commands) override;
@@ -69,7 +69,7 @@ public:
 
     // Longest wait for the page's answer to a command.
     static constexpr int scriptTimeoutMs = 10000;
-    static constexpr int loadWaitMs = 2000;
+    static constexpr int loadStallMs = 30000;
 
 signals:
     // Once per map file, naming it, when one of its tiles is too large to draw.

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +77,7 @@ private slots:
     void findGeoCode();
     void commandWithoutPage();
     void commandDuringLoadWaitsForTheMap();
+    void loadHeldUpIsWaitedForWhileItMoves();
     void renderProcessCrash();
 
 private:
@@ -878,6 +880,21 @@ void TestMapView::commandDuringLoadWaitsForTheMap() {
     browser_->runScriptCommand(QStringLiteral("GoogleMap.Render(41.1,29.1, 5);"));
     QCOMPARE(browser_->readyState(), 4);
     QCOMPARE(js(mapJs + ".getZoom()").toInt(), 5);
+}
+
+// A busy machine can hold a load up for seconds: a command waits for the
+// load as long as it goes on, here a render process stopped a while.
+void TestMapView::loadHeldUpIsWaitedForWhileItMoves() {
+    const QString path = dir_.filePath(QStringLiteral("pelmormapsview.html"));
+    const qint64 pid = browser_->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    browser_->navigate(path);
+    QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    const auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    QTimer::singleShot(3000, this, [pid] { ::kill(pid_t(pid), SIGCONT); });
+    browser_->runScriptCommand(QStringLiteral("GoogleMap.Render(41.1,29.1, 6);"));
+    QCOMPARE(browser_->readyState(), 4);
+    QCOMPARE(js(mapJs + ".getZoom()").toInt(), 6);
 }
 
 void TestMapView::renderProcessCrash() {

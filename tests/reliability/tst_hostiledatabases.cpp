@@ -179,7 +179,7 @@ void TestHostileDatabases::reportedClearly() {
     if (viewError.isEmpty()) {
         QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
     } else {
-        QCOMPARE(boxes.boxes().size(), 1);
+        QTRY_COMPARE(boxes.boxes().size(), 1);
         QVERIFY(boxes.boxes().first().critical);
         QVERIFY2(boxes.boxes().first().text.contains(viewError),
                  qPrintable(boxes.boxes().first().text));
@@ -194,7 +194,7 @@ void TestHostileDatabases::reportedClearly() {
 // Another process holds the database exclusively for ten seconds: the views
 // go on with the reports read before, the status bar tells of the lock at
 // once, a box once it has lasted five seconds, and the first run after it
-// reads the reports again.
+// reads the reports again and says so.
 void TestHostileDatabases::exclusiveLockOfAnotherProcess() {
     ProgramUnderTest program;
     const QString path = program.databasePath();
@@ -229,7 +229,7 @@ void TestHostileDatabases::exclusiveLockOfAnotherProcess() {
     program.window().setStatusText(QString());
     program.runHandler("ToolButton2Click"); // the pickers' range holds no report
     QCOMPARE(program.window().statusText(), QStringLiteral("No records found"));
-    QCOMPARE(boxes.boxes().size(), 1);
+    QTRY_COMPARE(boxes.boxes().size(), 1);
     QVERIFY2(boxes.texts().first().contains("could not be read again") &&
                  boxes.texts().first().contains("locked"),
              qPrintable(boxes.texts().first()));
@@ -239,7 +239,8 @@ void TestHostileDatabases::exclusiveLockOfAnotherProcess() {
     QVERIFY(locker.waitForFinished(30000));
     QCOMPARE(locker.exitCode(), 0);
     program.runHandler("ToolButton1Click");
-    QCOMPARE(program.window().statusText(), QStringLiteral("Record found"));
+    QCOMPARE(program.window().statusText(),
+             QStringLiteral("Record found \u00b7 the reports are read again"));
     QTRY_COMPARE(program.markerCount(), 2);
     QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
 

@@ -15,10 +15,25 @@ QStringList MessageBoxWatcher::texts() const {
     return result;
 }
 
+namespace {
+
+// A modal box first: it holds up whatever waits for it.
+QMessageBox* openBox() {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        return box;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
 void MessageBoxWatcher::closeOpenBox() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QMessageBox* box = openBox();
     if (!box)
         return;
-    boxes_.append({box->windowTitle(), box->text(), box->icon() == QMessageBox::Critical});
+    boxes_.append({box->windowTitle(), box->text(), box->icon() == QMessageBox::Critical,
+                   box->parentWidget()});
     box->done(QMessageBox::Ok);
 }

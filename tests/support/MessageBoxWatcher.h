@@ -4,8 +4,11 @@
 #include <QStringList>
 #include <QTimer>
 
-// Closes every modal message box that opens while it lives and records its
-// caption, text and icon, so tests can run handlers that show boxes.
+class QWidget;
+
+// Closes every message box that opens while it lives, modal or not, and
+// records its caption, text, icon and the window it belongs to, so tests can
+// run handlers that show boxes.
 class MessageBoxWatcher : public QObject {
     Q_OBJECT
 public:
@@ -13,6 +16,7 @@ public:
         QString caption;
         QString text;
         bool critical = false;
+        const QWidget* owner = nullptr;
     };
 
     MessageBoxWatcher();

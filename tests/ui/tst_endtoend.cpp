@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -87,6 +88,7 @@ private slots:
     void autoRefreshRunsOnTheTimerUntilUnticked();
     void clusterTickReachesThePageAndOutlivesAReload();
     void readProblemsAreReportedOnceAndKeepTheMarkers();
+    void autoRefreshGoesOnWhileAFailureIsShown();
 
 private:
     void tick(const QString& text);
@@ -518,7 +520,7 @@ void TestEndToEnd::readProblemsAreReportedOnceAndKeepTheMarkers() {
         QCOMPARE(window().statusText(),
                  QStringLiteral("Record found \u00b7 position of radio 7 cannot be read"));
     }
-    QCOMPARE(boxes.boxes().size(), 1);
+    QTRY_COMPARE(boxes.boxes().size(), 1);
     QVERIFY(boxes.boxes()[0].critical);
     QVERIFY2(boxes.texts()[0].startsWith("Radio 7 is not shown"), qPrintable(boxes.texts()[0]));
 
@@ -532,7 +534,7 @@ void TestEndToEnd::readProblemsAreReportedOnceAndKeepTheMarkers() {
         window().ToolButton1Click();
         QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 1);
     }
-    QCOMPARE(boxes.boxes().size(), 1);
+    QTRY_COMPARE(boxes.boxes().size(), 1);
     QVERIFY2(boxes.texts()[0].startsWith("The position reports could not be read again"),
              qPrintable(boxes.texts()[0]));
 
@@ -542,6 +544,46 @@ void TestEndToEnd::readProblemsAreReportedOnceAndKeepTheMarkers() {
     QTRY_COMPARE(count(browser_, ".leaflet-marker-icon"), 1);
     QCOMPARE(boxes.boxes().size(), 1);
     QVERIFY(window().positionTable().refreshError().isEmpty());
+}
+
+// A database replaced for a while under auto refresh: the failure's box
+// stays open, nobody clicks, and the ticks go on and show the report written
+// meanwhile once the database is back.
+void TestEndToEnd::autoRefreshGoesOnWhileAFailureIsShown() {
+    const auto openBox = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                return box;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    window().controls().Edit1->setText("1");
+    window().controls().CheckBox1->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(window().statusText(),
+                              QStringLiteral("Record found \u00b7 position of radio 7 cannot be "
+                                             "read"),
+                              10000);
+    QVERIFY(QFile::rename("tavirelmonkas.db", "saved.db"));
+    QFile garbage("tavirelmonkas.db");
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(8192, 'x'));
+    garbage.close();
+    QTRY_VERIFY_WITH_TIMEOUT(openBox(), 20000);
+    QMessageBox* box = openBox();
+    QVERIFY2(box->text().startsWith("The position reports could not be read again"),
+             qPrintable(box->text()));
+    QCOMPARE(box->parentWidget(), &window());
+
+    TestDatabase(QStringLiteral("saved.db"))
+        .addReport(12, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"), "41.300000",
+                   "28.300000");
+    QVERIFY(QFile::remove("tavirelmonkas.db"));
+    QVERIFY(QFile::rename("saved.db", "tavirelmonkas.db"));
+    QTRY_VERIFY_WITH_TIMEOUT(overlayPositions(browser_, "GMarker").contains("41.5000,28.5000"),
+                             30000);
+    QCOMPARE(openBox(), box);
+    QVERIFY(window().positionTable().refreshError().isEmpty());
+    box->close();
+    window().controls().CheckBox1->setChecked(false);
 }
 
 int main(int argc, char** argv) {

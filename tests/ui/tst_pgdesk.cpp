@@ -1,8 +1,13 @@
 // The window on a PostgreSQL server named by the INI file's Database= key.
 
+#include "../support/PageScript.h"
 #include "../support/ProgramFiles.h"
+#include "../support/ProgramUnderTest.h"
 #include "../support/SilentServer.h"
 #include "app/AppPaths.h"
+#include "app/Application.h"
+#include "map/browser/MapUrlScheme.h"
+#include "map/browser/TWebBrowser.h"
 #include "store/TableCursor.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/PgCluster.h"
@@ -11,8 +16,11 @@
 #include "ui/coorposunit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -26,8 +34,14 @@ private slots:
     void serverDownAtStart();
     void silentServerLeavesTheWindowTurning();
     void lockedTableAtStartLeavesTheWindowTurning();
+    void boxesBelongToTheWindow();
+    void runDuringTheFirstLoadFollowsIt();
+    void refreshGoesOnThroughARestartWithTheBoxOpen();
 
 private:
+    // A report of radio 12 that shows at latitude `lat`.
+    void addReport(const QString& time, const QString& lat);
+
     std::unique_ptr<PgCluster> server_;
 };
 
@@ -52,6 +66,13 @@ void PgDeskTest::initTestCase() {
         " INSERT INTO personel_team VALUES (10, 'Ann', 'Lee', 12);"
         " INSERT INTO map_coor(station_name, time, radio_short_id, ns, lat, ew, long, alt)"
         " VALUES ('Base', '2024-03-01 10:00:00', 12, 'N', '41.000000', 'E', '29.000000', '')"));
+}
+
+void PgDeskTest::addReport(const QString& time, const QString& lat) {
+    PgSession(server_->connectionString())
+        .exec(QStringLiteral("INSERT INTO map_coor(radio_short_id, time, ns, lat, ew, long) "
+                             "VALUES (12, '%1', 'N', '%2', 'E', '29.000000')")
+                  .arg(time, lat));
 }
 
 void PgDeskTest::cleanup() {
@@ -148,5 +169,94 @@ void PgDeskTest::lockedTableAtStartLeavesTheWindowTurning() {
     QVERIFY(boxes.boxes().isEmpty());
 }
 
-QTEST_MAIN(PgDeskTest)
+// A box at start-up, while no window is active (no window manager has
+// activated one yet), belongs to the main window, so that it comes up above
+// it and not hidden under it.
+void PgDeskTest::boxesBelongToTheWindow() {
+    WorkingDirectory cwd;
+    writeIni(server_->connectionString() + QStringLiteral(" dbname=nosuchdatabase"));
+    MessageBoxWatcher boxes;
+    Tcoor_pos window;
+    QVERIFY(!QApplication::activeWindow());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), 1, 20000);
+    QCOMPARE(boxes.boxes().first().owner, &window);
+}
+
+// Pressed while the first read of the reports waits on the server (held up
+// by a lock here), a run says they are loading instead of finding none, and
+// follows by itself once they are read.
+void PgDeskTest::runDuringTheFirstLoadFollowsIt() {
+    writeIni(server_->connectionString());
+    addReport(QStringLiteral("2024-03-01 10:02:00"), QStringLiteral("41.100000"));
+    PgSession locker(server_->connectionString());
+    locker.exec(QStringLiteral("BEGIN; LOCK TABLE map_coor IN ACCESS EXCLUSIVE MODE"));
+    MessageBoxWatcher boxes;
+    ProgramUnderTest program;
+    program.start();
+    const auto projects = [&] { return program.window().controls().JvTreeView1->topLevelItem(0); };
+    QTRY_COMPARE_WITH_TIMEOUT(projects()->childCount(), 1, 20000);
+    program.loadMap();
+    projects()->setCheckState(0, Qt::Checked);
+    QVERIFY(program.window().positionTable().isLoading());
+
+    program.runHandler("ToolButton1Click");
+    QCOMPARE(program.window().statusText(),
+             QStringLiteral("The reports are still loading; the map follows once they are read"));
+    QCOMPARE(program.markerCount(), 0);
+    locker.exec(QStringLiteral("COMMIT"));
+    QTRY_COMPARE_WITH_TIMEOUT(program.window().statusText(), QStringLiteral("Record found"), 20000);
+    QTRY_COMPARE(program.markerCount(), 1);
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+}
+
+// A desk left alone under auto refresh while its server restarts: the
+// failure's box stays open, nobody clicks, and the refreshes go on and show
+// the report written once the server is back.
+void PgDeskTest::refreshGoesOnThroughARestartWithTheBoxOpen() {
+    writeIni(server_->connectionString());
+    addReport(QStringLiteral("2024-03-01 10:03:00"), QStringLiteral("41.200000"));
+    ProgramUnderTest program;
+    program.start();
+    Tcoor_pos& window = program.window();
+    const auto projects = [&] { return window.controls().JvTreeView1->topLevelItem(0); };
+    QTRY_COMPARE_WITH_TIMEOUT(projects()->childCount(), 1, 20000);
+    program.loadMap();
+    projects()->setCheckState(0, Qt::Checked);
+    window.controls().Edit1->setText(QStringLiteral("1"));
+    window.controls().CheckBox1->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusText(), QStringLiteral("Record found"), 20000);
+
+    const auto openBox = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                return box;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    server_->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(openBox(), 60000);
+    QMessageBox* box = openBox();
+    server_->start();
+    addReport(QStringLiteral("2024-03-01 10:04:00"), QStringLiteral("41.300000"));
+    const auto shownAtNewPlace = [&] {
+        return evaluateInPage(program.browser().page(),
+                              QStringLiteral("document.querySelector('.leaflet-marker-icon') && "
+                                             "GMap2.fromContainer(document.getElementById("
+                                             "'Canvas')).getOverlays().some(function (o) { "
+                                             "return o.getLatLng && o.getLatLng().lat()."
+                                             "toFixed(4) === '41.5000'; })"))
+            .toBool();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownAtNewPlace(), 60000);
+    QCOMPARE(openBox(), box);
+    QVERIFY2(box->text().contains(u"could not be read again"), qPrintable(box->text()));
+    box->close();
+    window.controls().CheckBox1->setChecked(false);
+}
+
+int main(int argc, char** argv) {
+    registerMapUrlScheme();
+    Application application(argc, argv);
+    PgDeskTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_pgdesk.moc"
