@@ -6,7 +6,6 @@
 // to an http or https address shows as a link with its text, a character
 // reference as its character; anything else shows exactly as written.
 
-var CREDIT_LINK = /<a\s(?:[^<>]*?\s)?href\s*=\s*(?:"([^"<>]*)"|'([^'<>]*)')[^<>]*>([^<>]*)<\/a\s*>/gi;
 var NAMED_CHARACTERS = { amp: "&", lt: "<", gt: ">", quot: "\"", apos: "'", nbsp: "\u00a0", copy: "\u00a9" };
 
 // A reference to a name not listed, or to no character, stays as written.
@@ -32,30 +31,104 @@ function creditLinkAddress(text) {
     return url.protocol === "http:" || url.protocol === "https:" ? url.href : null;
 }
 
-// The credit line as pieces of text, each {text} or {text, href}.
+// A link is "<a", a space, a start tag up to the first "<" or ">" (which must
+// be ">") holding an href attribute with a quoted value, then text up to
+// "</a>". The credit is read left to right and each character a bounded number
+// of times: a file's metadata must not hold the page with text that makes a
+// backtracking pattern try every way to split it.
+var SPACE = /^\s$/;
+var HREF_ATTRIBUTE = /\shref\s*=\s*(["'])/gi;
+var LINK_END = /<\/a\s*>/iy;
+
+// The index of the first "<" or ">" from `from`, or -1.
+function nextAngleBracket(text, from) {
+    for (var index = from; index < text.length; ++index) {
+        if (text[index] === "<" || text[index] === ">")
+            return index;
+    }
+    return -1;
+}
+
+// The value of the first href attribute in a start tag whose quote closes,
+// or null.
+function hrefValue(tag) {
+    var lastQuote = { "\"": tag.lastIndexOf("\""), "'": tag.lastIndexOf("'") };
+    var match;
+    HREF_ATTRIBUTE.lastIndex = 0;
+    while ((match = HREF_ATTRIBUTE.exec(tag)) !== null) {
+        var valueStart = HREF_ATTRIBUTE.lastIndex;
+        var quote = match[1];
+        if (lastQuote[quote] >= valueStart)
+            return tag.slice(valueStart, tag.indexOf(quote, valueStart));
+    }
+    return null;
+}
+
+function isLinkStart(credit, start) {
+    return (credit[start + 1] === "a" || credit[start + 1] === "A") && SPACE.test(credit.charAt(start + 2));
+}
+
+// The link whose "<a" is at `start`, as {address, text, end}, or null.
+function linkAt(credit, start) {
+    var tagEnd = nextAngleBracket(credit, start + 1);
+    if (tagEnd < 0 || credit[tagEnd] !== ">")
+        return null;
+    var address = hrefValue(credit.slice(start + 2, tagEnd));
+    if (address === null)
+        return null;
+    var textEnd = nextAngleBracket(credit, tagEnd + 1);
+    if (textEnd < 0 || credit[textEnd] !== "<")
+        return null;
+    LINK_END.lastIndex = textEnd;
+    if (!LINK_END.test(credit))
+        return null;
+    return { address: address, text: credit.slice(tagEnd + 1, textEnd), end: LINK_END.lastIndex };
+}
+
+// The credit line as pieces of text, each {text} or {text, href}. A link to an
+// address that is not taken stays as written, with all it holds.
 function creditParts(credit) {
     var parts = [];
     var rest = 0;
-    var match;
-    CREDIT_LINK.lastIndex = 0;
-    while ((match = CREDIT_LINK.exec(credit)) !== null) {
-        var href = creditLinkAddress(match[1] !== undefined ? match[1] : match[2]);
-        if (href === null)
+    var start = credit.indexOf("<");
+    while (start >= 0) {
+        var link = isLinkStart(credit, start) ? linkAt(credit, start) : null;
+        if (link === null) {
+            start = credit.indexOf("<", start + 1);
             continue;
-        if (match.index > rest)
-            parts.push({ text: decodeCharacters(credit.slice(rest, match.index)) });
-        parts.push({ text: decodeCharacters(match[3]), href: href });
-        rest = CREDIT_LINK.lastIndex;
+        }
+        var href = creditLinkAddress(link.address);
+        if (href !== null) {
+            if (start > rest)
+                parts.push({ text: decodeCharacters(credit.slice(rest, start)) });
+            parts.push({ text: decodeCharacters(link.text), href: href });
+            rest = link.end;
+        }
+        start = credit.indexOf("<", link.end);
     }
     if (rest < credit.length)
         parts.push({ text: decodeCharacters(credit.slice(rest)) });
     return parts;
 }
 
+// Credits are a few words in the map's corner; a longer one is cut at this
+// many characters, with an ellipsis, so that no file can fill the map with it.
+var CREDIT_LENGTH_LIMIT = 1000;
+
+function shortenedCredit(credit) {
+    if (credit.length <= CREDIT_LENGTH_LIMIT)
+        return credit;
+    var end = CREDIT_LENGTH_LIMIT;
+    var lastCode = credit.charCodeAt(end - 1);
+    if (lastCode >= 0xd800 && lastCode <= 0xdbff)
+        end -= 1;
+    return credit.slice(0, end) + "\u2026";
+}
+
 // Links open nowhere in the map's own window: the map page stays.
 function appendCredit(parent, credit) {
     var doc = parent.ownerDocument;
-    creditParts(credit).forEach(function (part) {
+    creditParts(shortenedCredit(credit)).forEach(function (part) {
         if (part.href === undefined) {
             parent.appendChild(doc.createTextNode(part.text));
             return;

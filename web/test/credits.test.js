@@ -86,4 +86,32 @@ describe("credit lines from the INI file and map files", () => {
         layer.fillCredits(box, ["Tiles <img>", "File <a href=\"https://f.example/\">F</a>"]);
         assert.equal(box.textContent, "Tiles <img> | File F");
     });
+
+    // Text that a pattern which tries every split of it would take minutes
+    // over (the runner's timeout ends it); read once, it shows as written.
+    test("hostile credits of a million characters show as written", () => {
+        const hostile = [
+            "<a" + " href=\"x\"".repeat(150000),
+            "<a href=\"https://x.example/\">".repeat(150000),
+            "<a" + " href='".repeat(150000) + ">x</a>",
+            "<A " + " ".repeat(1000000) + "HREF" + " ".repeat(100000) + ">",
+            "<a href=\"x\" " + "x ".repeat(500000) + ">x</a>"
+        ];
+        for (const credit of hostile)
+            assert.deepEqual(plain(layer.creditParts(credit)), [{ text: credit }], credit.slice(0, 40));
+    });
+
+    test("a long credit is cut with an ellipsis, its links before the cut kept", () => {
+        const link = "<a href=\"https://x.example/\">X</a> ";
+        const box = fakeDocument.createElement("div");
+        layer.fillCredits(box, [link + "y".repeat(5000)]);
+        assert.equal(box.textContent, "X " + "y".repeat(1000 - link.length) + "\u2026");
+        assert.deepEqual(elementsOf(box).map((e) => e.href), ["https://x.example/"]);
+
+        // A character of two code units is never split.
+        layer.fillCredits(box, ["y".repeat(999) + "\u{1f5fa}"]);
+        assert.equal(box.textContent, "y".repeat(999) + "\u2026");
+        layer.fillCredits(box, ["y".repeat(998) + "\u{1f5fa}"]);
+        assert.equal(box.textContent, "y".repeat(998) + "\u{1f5fa}");
+    });
 });
