@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 
 QDateTime wallClock(const QDateTime& dateTime) {
     return QDateTime(dateTime.date(), dateTime.time(), Qt::UTC);
@@ -59,8 +60,6 @@ ReplayBar::ReplayBar(QWidget* parent)
     , sinceTick_(std::make_unique<QElapsedTimer>()) {
     setObjectName(QStringLiteral("ReplayBar"));
     slider_->setOrientation(Qt::Horizontal);
-    slider_->setSingleStep(stepSeconds);
-    slider_->setPageStep(10 * stepSeconds);
     slider_->setFocusPolicy(Qt::StrongFocus);
     for (const int speed : speeds)
         speed_->addItem(QString::number(speed) + QChar(0x00d7), speed);
@@ -125,10 +124,24 @@ ReplayBar::ReplayBar(QWidget* parent)
             [this] { setTime(time_.addSecs(-stepSeconds)); });
     connect(stepForward_, &QToolButton::clicked, this,
             [this] { setTime(time_.addSecs(stepSeconds)); });
-    connect(slider_, &QSlider::valueChanged, this, [this](int seconds) {
-        // The slider holds whole seconds: a time between them stays.
-        if (first_.secsTo(time_) != seconds)
-            setTime(first_.addSecs(seconds));
+    connect(slider_, &QSlider::valueChanged, this, [this](int units) {
+        // The slider holds whole units: a time between them stays.
+        if (sliderUnits(time_) != units)
+            setTime(first_.addSecs(units * secondsPerUnit_));
+    });
+    // Keys step whole minutes from the time, however many seconds a slider
+    // unit holds.
+    connect(slider_, &QSlider::actionTriggered, this, [this](int action) {
+        using Slider = QAbstractSlider;
+        const int steps = action == Slider::SliderSingleStepAdd   ? 1
+                          : action == Slider::SliderSingleStepSub ? -1
+                          : action == Slider::SliderPageStepAdd   ? 10
+                          : action == Slider::SliderPageStepSub   ? -10
+                                                                  : 0;
+        if (steps == 0)
+            return;
+        setTime(time_.addSecs(steps * stepSeconds));
+        slider_->setSliderPosition(sliderUnits(time_));
     });
     connect(range_, &QComboBox::activated, this,
             [this](int index) { emit rangeChosen(Range(index)); });
@@ -146,9 +159,16 @@ void ReplayBar::setRange(const QDateTime& first, const QDateTime& last) {
     first_ = wallClock(first);
     last_ = std::max(first_, wallClock(last));
     const QDateTime kept = time_.isValid() && time_ >= first_ && time_ <= last_ ? time_ : first_;
+    // A slider holds an int: a range longer than that many seconds (68
+    // years) takes more seconds to a unit. Its ends are the range's ends.
+    const qint64 span = first_.secsTo(last_);
+    constexpr qint64 mostUnits = std::numeric_limits<int>::max();
+    secondsPerUnit_ = std::max<qint64>(1, (span + mostUnits - 1) / mostUnits);
     {
         const QSignalBlocker blocker(slider_);
-        slider_->setRange(0, int(first_.secsTo(last_)));
+        slider_->setRange(0, sliderUnits(last_));
+        slider_->setSingleStep(int(std::max<qint64>(1, stepSeconds / secondsPerUnit_)));
+        slider_->setPageStep(int(std::max<qint64>(1, 10 * stepSeconds / secondsPerUnit_)));
     }
     time_ = QDateTime();
     setTime(kept);
@@ -263,5 +283,9 @@ void ReplayBar::keyPressEvent(QKeyEvent* event) {
 void ReplayBar::showTime() {
     timeText_->setText(time_.toString(QStringLiteral("dd.MM.yy HH:mm:ss")));
     const QSignalBlocker blocker(slider_);
-    slider_->setValue(int(first_.secsTo(time_)));
+    slider_->setValue(sliderUnits(time_));
+}
+
+int ReplayBar::sliderUnits(const QDateTime& time) const {
+    return int((first_.secsTo(time) + secondsPerUnit_ - 1) / secondsPerUnit_);
 }

@@ -78,10 +78,14 @@ protected:
 private:
     void showTime();
     void playTick();
+    // The slider's value at a time of the range, rounded up so that the
+    // range's end is the slider's end.
+    int sliderUnits(const QDateTime& time) const;
 
     QDateTime first_;
     QDateTime last_;
     QDateTime time_;
+    qint64 secondsPerUnit_ = 1;
     std::function<std::optional<QDateTime>(const QDateTime&)> nextReport_;
     QToolButton* play_;
     QToolButton* stepBack_;

@@ -4,6 +4,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <limits>
+
 // The replay bar's time under the keys, play and the range, without a map.
 class ReplayBarTest : public QObject {
     Q_OBJECT
@@ -13,6 +15,8 @@ private slots:
     void advance_data();
     void advance();
     void rangeKeepsOrResetsTheTime();
+    void longRanges_data();
+    void longRanges();
     void escapeGoesBackToLive();
 };
 
@@ -111,6 +115,50 @@ void ReplayBarTest::rangeKeepsOrResetsTheTime() {
     QCOMPARE(bar.time(), start.addSecs(-86400));
     bar.setTime(start);
     QCOMPARE(bar.time(), start.addSecs(-3600));
+}
+
+void ReplayBarTest::longRanges_data() {
+    QTest::addColumn<QDateTime>("first");
+    QTest::addColumn<QDateTime>("last");
+    const QDateTime now(QDate(2026, 3, 10), QTime(10, 0, 7), Qt::UTC);
+    QTest::newRow("a Fast Search range 30,000 days back") << now.addDays(-30000) << now;
+    QTest::newRow("the pickers' widest range")
+        << QDateTime(QDate(1752, 9, 14), QTime(0, 0), Qt::UTC)
+        << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    QTest::newRow("a second past an int of seconds")
+        << now << now.addSecs(qint64(std::numeric_limits<int>::max()) + 1);
+}
+
+// Longer than a slider's int of seconds: the keys still reach both ends
+// exactly and step whole minutes.
+void ReplayBarTest::longRanges() {
+    QFETCH(QDateTime, first);
+    QFETCH(QDateTime, last);
+
+    ReplayBar bar;
+    bar.setRange(first, last);
+    bar.show();
+    QSlider* slider = bar.findChild<QSlider*>(QStringLiteral("ReplaySlider"));
+    slider->setFocus();
+    const QDateTime middle = first.addSecs(first.secsTo(last) / 2);
+    bar.setTime(middle);
+
+    QTest::keyClick(slider, Qt::Key_Right);
+    QCOMPARE(bar.time(), middle.addSecs(60));
+    QTest::keyClick(slider, Qt::Key_PageDown);
+    QCOMPARE(bar.time(), middle.addSecs(-540));
+    QTest::keyClick(slider, Qt::Key_End);
+    QCOMPARE(bar.time(), last);
+    QCOMPARE(slider->value(), slider->maximum());
+    QTest::keyClick(slider, Qt::Key_Left);
+    QCOMPARE(bar.time(), last.addSecs(-60));
+    QTest::keyClick(slider, Qt::Key_Home);
+    QCOMPARE(bar.time(), first);
+    QCOMPARE(slider->value(), 0);
+
+    // Dragging the slider's middle lands near the range's middle.
+    slider->setValue(slider->maximum() / 2);
+    QVERIFY(qAbs(bar.time().secsTo(middle)) <= 600);
 }
 
 void ReplayBarTest::escapeGoesBackToLive() {
