@@ -229,10 +229,20 @@ QString replayEnd() {
     return QStringLiteral("GoogleMap.ReplayEnd();");
 }
 
+QString shownText(const QString& text) {
+    if (text.size() <= maxShownTextLength)
+        return text;
+    qsizetype keep = maxShownTextLength - 1;
+    if (text[keep - 1].isHighSurrogate())
+        --keep;
+    return text.first(keep) + QChar(0x2026);
+}
+
 QString infoWindowHtml(const QString& radioId, const QString& station, const QString& time) {
     return QStringLiteral("<div id=\"infowindowdiv\"> <b>Information</b><hr><br>Radio ID: ") +
-           radioId.toHtmlEscaped() + QStringLiteral("<br>Station: ") + station.toHtmlEscaped() +
-           QStringLiteral("<br>Time: ") + time.toHtmlEscaped() + QStringLiteral("</div>");
+           shownText(radioId).toHtmlEscaped() + QStringLiteral("<br>Station: ") +
+           shownText(station).toHtmlEscaped() + QStringLiteral("<br>Time: ") +
+           shownText(time).toHtmlEscaped() + QStringLiteral("</div>");
 }
 
 QString scriptStringContent(const QString& text) {

@@ -75,8 +75,16 @@ QString replayStart();
 QString replayFrameJson(const QList<ReplayRadio>& radios);
 QString replayEnd();
 
-// The marker's information bubble. Field values are HTML-escaped, so they
-// show literally and never become markup.
+// Labels and bubbles hold a few words: a text read from the database goes
+// into a command cut to this many characters, so that a report's long text
+// cannot swell what the page has to take in and lay out.
+constexpr qsizetype maxShownTextLength = 200;
+// The text, or its start and an ellipsis when longer than maxShownTextLength
+// (a character of two code units is never split).
+QString shownText(const QString& text);
+
+// The marker's information bubble. Field values are cut (shownText) and
+// HTML-escaped, so they show literally and never become markup.
 QString infoWindowHtml(const QString& radioId, const QString& station, const QString& time);
 
 // Text made safe inside a double-quoted script string literal, and a JSON

@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -44,6 +45,8 @@ private slots:
     void commandsForSelection();
     void exactMarkerAndCentringCommands();
     void fieldsAreEscapedInTheBubble();
+    void longTextsAreCutInTheCommands_data();
+    void longTextsAreCutInTheCommands();
     void midnightShowsTheDateAlone();
     void onlyEntriesUpTo255AreRead();
     void southAndWestAreNegative();
@@ -144,6 +147,36 @@ void TestLastPositions::fieldsAreEscapedInTheBubble() {
     QVERIFY2(sink_.commands[1].contains(
                  "Station: Depot &quot;North&quot; &lt;b&gt;\\\\ 1\\nx<br>Time: "),
              qPrintable(sink_.commands[1]));
+}
+
+void TestLastPositions::longTextsAreCutInTheCommands_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("markers made anew") << int(MapViewMode::FollowLast);
+    QTest::newRow("markers kept in place") << int(MapViewMode::KeepMine);
+}
+
+// A report's station, altitude and its member's name of a megabyte each: the
+// page is sent a bubble's and a label's worth of them.
+void TestLastPositions::longTextsAreCutInTheCommands() {
+    QFETCH(int, mode);
+    const QString megabyte(1 << 20, u'x');
+    TestDatabase(dir_.filePath("last.db"))
+        .addReport(5, "2024-03-01 11:00:00", "41.000000", "29.000000", "S" + megabyte)
+        .exec("UPDATE map_coor SET alt = '" + megabyte + "'");
+    const MarkerLabels labels{{{5, "N" + megabyte}}, QDateTime::currentDateTime()};
+    showLastPositions(radiosOf({"5", "7"}), *table_, "18", sink_.output(), &labels,
+                      MapViewMode(mode));
+
+    QCOMPARE(sink_.commands.size(), mode == int(MapViewMode::KeepMine) ? 5 : 6);
+    for (const QString& command : sink_.commands)
+        QVERIFY2(command.size() < 1000, qPrintable(command.left(100)));
+    const QString bubble = sink_.commands[mode == int(MapViewMode::KeepMine) ? 0 : 1];
+    QVERIFY2(bubble.contains("Station: S" + megabyte.left(198) + QChar(0x2026) + "<br>Time: "),
+             qPrintable(bubble));
+    const QString label =
+        "GoogleMap.LabelMarker(\"5 N" + megabyte.left(36) + QChar(0x2026) + "\", ";
+    QVERIFY(std::any_of(sink_.commands.begin(), sink_.commands.end(),
+                        [&](const QString& command) { return command.startsWith(label); }));
 }
 
 void TestLastPositions::midnightShowsTheDateAlone() {

@@ -25,6 +25,7 @@ private slots:
     void longTrailKeepsItsCornerAndEndsAtTheMarker();
     void windingTrailsShareTheFramesPoints();
     void gridRowAndClickedRadio();
+    void longTextsAreCutInTheFrame();
 };
 
 namespace {
@@ -36,7 +37,7 @@ struct Report {
     const char* lng;
 };
 
-ColumnStore positions(const QList<Report>& reports) {
+ColumnStore positions(const QList<Report>& reports, QByteArrayView station = "Depot") {
     ColumnStore store({{PositionTable::id, ColumnKind::Integer},
                        {PositionTable::stationName, ColumnKind::Text},
                        {PositionTable::time, ColumnKind::DateTime},
@@ -49,7 +50,7 @@ ColumnStore positions(const QList<Report>& reports) {
     for (const Report& report : reports) {
         std::vector<ColumnStore::Cell> cells(8);
         cells[0].integer = ++id;
-        cells[1].text = "Depot";
+        cells[1].text = station;
         cells[2].number = readFixedFormDateTime(QStringLiteral("2026-03-10 ") + report.time);
         cells[3].integer = report.radio;
         cells[4].text = "N";
@@ -351,6 +352,25 @@ void ReplayViewTest::gridRowAndClickedRadio() {
     QCOMPARE(view.radioAt(41.2, 29.2), std::optional(7));
     view.frameJson({7, 12}, MarkerLabels{{}, at("10:07:00"), 10}, 10);
     QCOMPARE(view.radioAt(41.1, 29.1), std::nullopt);
+}
+
+// A station and a member's name of a megabyte each: the frame carries a
+// label's and a bubble's worth of them.
+void ReplayViewTest::longTextsAreCutInTheFrame() {
+    const QByteArray megabyte(1 << 20, 'x');
+    const ColumnStore rows = positions(reports, "S" + megabyte);
+    RadioTimeIndex index;
+    index.extend(rows);
+    ReplayView view(rows, index);
+    const MarkerLabels labels{{{7, QString::fromLatin1("N" + megabyte)}}, at("10:06:30"), 10};
+    const QString frame = view.frameJson({7, 12}, labels, 10, false, 7);
+    QVERIFY2(frame.size() < 2000, qPrintable(frame.left(100)));
+    const QJsonArray radios = frameRadios(frame);
+    QCOMPARE(radios.size(), 2);
+    QCOMPARE(radios[0][3].toString(), "7 N" + QString(36, u'x') + QChar(0x2026));
+    const QString bubble = radios[0][6].toString();
+    QVERIFY2(bubble.contains("Station: S" + QString(198, u'x') + QChar(0x2026) + "<br>"),
+             qPrintable(bubble));
 }
 
 QTEST_GUILESS_MAIN(ReplayViewTest)
