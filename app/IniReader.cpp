@@ -1,5 +1,8 @@
 #include "app/IniReader.h"
 
+#include "app/Error.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -37,7 +40,12 @@ QString IniReader::readString(const QString& section, const QString& key,
     QFile file(path_);
     if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly))
         return defaultValue;
-    const QString text = decodeFile(file.readAll());
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes)
+        throw Error(QStringLiteral("The INI file %1 is longer than %2 bytes.")
+                        .arg(QDir::toNativeSeparators(path_))
+                        .arg(maxFileBytes));
+    const QString text = decodeFile(bytes);
 
     bool inSection = false;
     for (QStringView line : QStringView(text).split(u'\n')) {

@@ -1,6 +1,7 @@
 #include "map/browser/MapApiScript.h"
 
 #include "app/AppPaths.h"
+#include "app/Error.h"
 #include "app/IniReader.h"
 #include "app/Resources.h"
 #include "map/ScriptCommands.h"
@@ -57,8 +58,13 @@ const QByteArray& layerScript() {
 
 MapTiles configuredMapTiles() {
     const IniReader ini(iniFilePath());
-    return {ini.readString(QStringLiteral("General"), QStringLiteral("TileUrl")),
-            ini.readString(QStringLiteral("General"), QStringLiteral("TileAttribution"))};
+    try {
+        return {ini.readString(QStringLiteral("General"), QStringLiteral("TileUrl")),
+                ini.readString(QStringLiteral("General"), QStringLiteral("TileAttribution"))};
+    } catch (const Error&) {
+        // The configuration's message tells; the map goes on without tiles.
+        return {};
+    }
 }
 
 QByteArray mapApiScript(const MapTiles& tiles, const QJsonArray& mapFiles) {

@@ -12,7 +12,7 @@ struct MapTiles {
 };
 
 // The tile settings from the [General] keys "TileUrl" and "TileAttribution"
-// of the INI file beside the executable.
+// of the INI file beside the executable; none when the file is refused.
 MapTiles configuredMapTiles();
 
 // The one script the page loads from "/maps": Leaflet with its style sheet,

@@ -1,6 +1,7 @@
 #include "map/browser/MapSchemeHandler.h"
 
 #include "app/AppPaths.h"
+#include "app/Error.h"
 #include "app/IniReader.h"
 #include "map/MarkerIcons.h"
 #include "map/MbtilesFile.h"
@@ -33,9 +34,14 @@ QStringList configuredMapFiles() {
     const QString iniPath = iniFilePath();
     const IniReader ini(iniPath);
     const QDir iniFolder = QFileInfo(iniPath).absoluteDir();
+    QString entries;
+    try {
+        entries = ini.readString(QStringLiteral("General"), QStringLiteral("MapFile"));
+    } catch (const Error&) {
+        // The configuration's message tells; the map goes on without files.
+    }
     QStringList paths;
-    for (const QString& entry : ini.readString(QStringLiteral("General"), QStringLiteral("MapFile"))
-                                    .split(QLatin1Char(';')))
+    for (const QString& entry : entries.split(QLatin1Char(';')))
         if (!entry.trimmed().isEmpty())
             paths << QDir::cleanPath(iniFolder.absoluteFilePath(entry.trimmed()));
     return paths;

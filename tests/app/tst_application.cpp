@@ -21,6 +21,8 @@ private slots:
     void iniReading_data();
     void iniReading();
     void iniMissingFileGivesDefault();
+    void iniLongFileIsRefused_data();
+    void iniLongFileIsRefused();
 };
 
 void TestApplication::errorReportAddsFullStopAfterPoint_data() {
@@ -95,6 +97,32 @@ void TestApplication::iniMissingFileGivesDefault() {
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString& path : {QStringLiteral("/nonexistent/t.ini"), dir.path(), fifo})
         QCOMPARE(IniReader(path).readString("General", "GoogleMapKey", "d"), QStringLiteral("d"));
+}
+
+void TestApplication::iniLongFileIsRefused_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("exactly the most read") << IniReader::maxFileBytes << false;
+    QTest::newRow("a byte more") << IniReader::maxFileBytes + 1 << true;
+    QTest::newRow("300 MB") << qint64(300) * 1024 * 1024 << true;
+}
+
+// The key comes first, zero bytes after it. A refused file
+// is never read whole (the long one is sparse: it takes no disk).
+void TestApplication::iniLongFileIsRefused() {
+    QFETCH(qint64, size);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("t.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nGoogleMapKey=abc\n");
+    QVERIFY(file.resize(size));
+    file.close();
+    const IniReader ini(file.fileName());
+    if (refused)
+        QVERIFY_THROWS_EXCEPTION(Error, ini.readString("General", "GoogleMapKey"));
+    else
+        QCOMPARE(ini.readString("General", "GoogleMapKey"), QStringLiteral("abc"));
 }
 
 int main(int argc, char** argv) {
