@@ -20,6 +20,18 @@ using PlanePolygon = bg::model::polygon<PlanePoint>;
 // wider angle, so a circle's box built with it always holds the circle.
 constexpr double kSmallestRadiusMetres = 6335439.0 / 1.01;
 
+// Longitudes may run past -180..180 as the map's drawing tool gives them on
+// a copy of the world beside the first; more than ten turns off is no
+// longitude (and would lose its digits when brought round).
+constexpr double kFarthestLongitude = 180 + 10 * 360;
+
+// Some half of the earth's circumference: a circle this wide takes in all of it.
+constexpr double kLargestRadiusMetres = 20'000'000;
+
+QString longitudeOutOfRange(double longitude) {
+    return QStringLiteral("(%1) is out of range -180..180").arg(longitude);
+}
+
 double radians(double degrees) {
     return degrees * std::numbers::pi / 180;
 }
@@ -100,6 +112,9 @@ Area Area::polygon(const QString& name, const QList<QList<GeoPoint>>& rings) {
         for (const GeoPoint& point : rings[r]) {
             if (!std::isfinite(point.lat) || !std::isfinite(point.lng) || std::abs(point.lat) > 90)
                 throw notSimple(name, QStringLiteral("a point is not on the globe"));
+            if (std::abs(point.lng) > kFarthestLongitude)
+                throw notSimple(name, QStringLiteral("a point's longitude ") +
+                                          longitudeOutOfRange(point.lng));
         }
         std::vector<GeoPoint> points = continuousRing(rings[r]);
         if (points.size() < 3)
@@ -147,9 +162,16 @@ Area Area::circle(const QString& name, GeoPoint centre, double radiusMetres) {
         throw Error(QStringLiteral("Area \"%1\" is not a circle: its radius is not a positive "
                                    "number of metres.")
                         .arg(name));
+    if (radiusMetres > kLargestRadiusMetres)
+        throw Error(QStringLiteral("Area \"%1\" is not a circle: its radius is more than "
+                                   "20,000 km.")
+                        .arg(name));
     if (!std::isfinite(centre.lat) || !std::isfinite(centre.lng) || std::abs(centre.lat) > 90)
         throw Error(QStringLiteral("Area \"%1\" is not a circle: its centre is not on the globe.")
                         .arg(name));
+    if (std::abs(centre.lng) > kFarthestLongitude)
+        throw Error(QStringLiteral("Area \"%1\" is not a circle: its centre's longitude %2.")
+                        .arg(name, longitudeOutOfRange(centre.lng)));
     Area area;
     area.kind_ = Kind::Circle;
     area.name_ = name;

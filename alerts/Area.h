@@ -41,13 +41,14 @@ public:
     enum class Kind { Polygon, Circle };
 
     // Rings: the outline, then its holes; a ring's last point may repeat its
-    // first. Longitudes may leave -180..180 or jump across the 180th
-    // meridian: each step between neighbours is taken the short way round.
+    // first. Longitudes may leave -180..180 (by up to ten turns) or jump
+    // across the 180th meridian: each step between neighbours is taken the
+    // short way round.
     // Throws Error naming the area when the rings do not make one simple
     // polygon (too few points, edges that cross, a hole outside the outline).
     static Area polygon(const QString& name, const QList<QList<GeoPoint>>& rings);
-    // Throws Error when the radius is not a positive number of metres or the
-    // centre is not on the globe.
+    // Throws Error when the radius is not a positive number of metres up to
+    // 20,000 km or the centre is not on the globe.
     static Area circle(const QString& name, GeoPoint centre, double radiusMetres);
 
     Kind kind() const { return kind_; }

@@ -9,7 +9,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -41,6 +45,20 @@ AreaRule ruleOf(const QJsonValue& value) {
     throw Error(QStringLiteral("its \"rule\" is not \"enter\", \"leave\" or \"both\""));
 }
 
+// A radio or project id as the database holds them: a whole number of 32
+// bits. Another number would have become 0, some radio the file never meant.
+qint32 idOf(const QJsonValue& value, const QString& what) {
+    const double number = value.toDouble();
+    if (number != std::trunc(number) || number < std::numeric_limits<qint32>::min() ||
+        number > std::numeric_limits<qint32>::max())
+        throw Error(QStringLiteral("%1 %2 is not a whole number from %3 to %4")
+                        .arg(what)
+                        .arg(number)
+                        .arg(std::numeric_limits<qint32>::min())
+                        .arg(std::numeric_limits<qint32>::max()));
+    return qint32(number);
+}
+
 AreaRadios radiosOf(const QJsonValue& value) {
     AreaRadios radios;
     if (value.isUndefined() || value.toString() == QLatin1String("all"))
@@ -48,7 +66,8 @@ AreaRadios radiosOf(const QJsonValue& value) {
     const QJsonObject object = value.toObject();
     if (object.value(QLatin1String("project")).isDouble()) {
         radios.kind = AreaRadios::Kind::Project;
-        radios.project = object.value(QLatin1String("project")).toInt();
+        radios.project =
+            idOf(object.value(QLatin1String("project")), QStringLiteral("its \"radios\" project"));
         return radios;
     }
     if (object.value(QLatin1String("members")).isArray()) {
@@ -56,7 +75,7 @@ AreaRadios radiosOf(const QJsonValue& value) {
         for (const QJsonValue member : object.value(QLatin1String("members")).toArray()) {
             if (!member.isDouble())
                 throw Error(QStringLiteral("a member in \"radios\" is not a radio id"));
-            radios.members.append(member.toInt());
+            radios.members.append(idOf(member, QStringLiteral("its \"radios\" member")));
         }
         return radios;
     }
@@ -113,6 +132,14 @@ Area areaOf(const QJsonObject& feature, int number) {
     return *area;
 }
 
+// QFileInfo tells a path whose links go round in a loop as one that does
+// not exist.
+bool leadsRoundInALoop(const QString& path) {
+    std::error_code error;
+    return !std::filesystem::exists(QFile::encodeName(path).toStdString(), error) &&
+           error == std::errc::too_many_symbolic_link_levels;
+}
+
 } // namespace
 
 std::vector<Area> AreaFile::parse(const QByteArray& json) {
@@ -148,7 +175,9 @@ std::vector<Area> AreaFile::read(const QString& path) {
     QString why;
     QByteArray bytes;
     if (!info.exists()) {
-        why = QStringLiteral("the file does not exist");
+        why = leadsRoundInALoop(path)
+                  ? QStringLiteral("its path cannot be resolved: its links lead round in a loop")
+                  : QStringLiteral("the file does not exist");
     } else if (!info.isFile()) {
         why = QStringLiteral("it is not a file");
     } else if (info.size() > kLargestFileBytes) {

@@ -120,6 +120,10 @@ void TestArea::refusesWithAMessage_data() {
         << "Area \"bad <b>\" is not a simple polygon: a point is not on the globe.";
     QTest::newRow("no outline") << QList<QList<GeoPoint>>{}
                                 << "Area \"bad <b>\" is not a simple polygon: it has no outline.";
+    QTest::newRow("a longitude far off the globe")
+        << QList<QList<GeoPoint>>{{{0, 1e20}, {0, 1}, {1, 1}}}
+        << "Area \"bad <b>\" is not a simple polygon: a point's longitude (1e+20) is out of "
+           "range -180..180.";
 }
 
 void TestArea::refusesWithAMessage() {
@@ -133,6 +137,10 @@ void TestArea::refusesWithAMessage() {
     }
     QVERIFY_THROWS_EXCEPTION(Error, Area::circle("c", {0, 0}, 0));
     QVERIFY_THROWS_EXCEPTION(Error, Area::circle("c", {95, 0}, 10));
+    QVERIFY_THROWS_EXCEPTION(Error, Area::circle("c", {0, 0}, 1e300));
+    QVERIFY_THROWS_EXCEPTION(Error, Area::circle("c", {0, 1e20}, 10));
+    // A circle of the whole earth, round a centre on a copy of the world.
+    QVERIFY(Area::circle("c", {0, 500}, 20'000'000).contains({-60, -40}));
 }
 
 void TestArea::indexFindsOnlyAreasWhoseBoxesHoldThePoint() {

@@ -103,6 +103,35 @@ void TestAreaFile::badFilesAreOneMessage_data() {
         << collection(
                {squareFeature("a", 0).replace(R"("name":"a")", R"("name":"a","radios":[1,2])")})
         << "feature 1: its \"radios\" is not \"all\", {\"project\": id} or {\"members\": [...]}";
+    QTest::newRow("a member id past any radio")
+        << collection({squareFeature("a", 0).replace(
+               R"("name":"a")", R"("name":"a","radios":{"members":[12,1e20]})")})
+        << "feature 1: its \"radios\" member 1e+20 is not a whole number from -2147483648 to "
+           "2147483647";
+    QTest::newRow("a member id with a fraction")
+        << collection({squareFeature("a", 0).replace(R"("name":"a")",
+                                                     R"("name":"a","radios":{"members":[12.5]})")})
+        << "feature 1: its \"radios\" member 12.5 is not a whole number from -2147483648 to "
+           "2147483647";
+    QTest::newRow("a project id past any project")
+        << collection({squareFeature("a", 0).replace(R"("name":"a")",
+                                                     R"("name":"a","radios":{"project":1e300})")})
+        << "feature 1: its \"radios\" project 1e+300 is not a whole number from -2147483648 to "
+           "2147483647";
+    QTest::newRow("a circle wider than the earth")
+        << collection({R"({"type":"Feature","properties":{"name":"c","radius":1e300},)"
+                       R"("geometry":{"type":"Point","coordinates":[29,41]}})"})
+        << "feature 1: Area \"c\" is not a circle: its radius is more than 20,000 km.";
+    QTest::newRow("a polygon's longitude far off the globe")
+        << collection({R"({"type":"Feature","properties":{"name":"p"},"geometry":{"type":)"
+                       R"("Polygon","coordinates":[[[1e20,0],[1,0],[1,1],[1e20,0]]]}})"})
+        << "feature 1: Area \"p\" is not a simple polygon: a point's longitude (1e+20) is out of "
+           "range -180..180.";
+    QTest::newRow("a circle's longitude far off the globe")
+        << collection({R"({"type":"Feature","properties":{"name":"c","radius":100},)"
+                       R"("geometry":{"type":"Point","coordinates":[1e20,41]}})"})
+        << "feature 1: Area \"c\" is not a circle: its centre's longitude (1e+20) is out of "
+           "range -180..180.";
 }
 
 void TestAreaFile::badFilesAreOneMessage() {
@@ -143,6 +172,19 @@ void TestAreaFile::readNamesTheFile() {
     file.close();
     QCOMPARE(AreaFile::read(path).size(), size_t(1));
     QVERIFY_THROWS_EXCEPTION(Error, AreaFile::read(dir.path()));
+
+    const QString loop = dir.filePath("loop.geojson");
+    QVERIFY(QFile::link(dir.filePath("back.geojson"), loop));
+    QVERIFY(QFile::link(loop, dir.filePath("back.geojson")));
+    try {
+        AreaFile::read(loop);
+        QFAIL("a loop of links was read");
+    } catch (const Error& error) {
+        QCOMPARE(error.message(), QStringLiteral("The areas file \"%1\" could not be opened: its "
+                                                 "path cannot be resolved: its links lead round "
+                                                 "in a loop.")
+                                      .arg(loop));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestAreaFile)
