@@ -4,7 +4,8 @@
 # saves demo/screenshot.png and quits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/build.sh
+# What the demo runs, not the tests: those are tools/test.sh's.
+bash tools/build.sh --target coorpos possim coorpos-shot
 mkdir -p demo
 cd demo
 # A report per radio every 5 s over the last 6 hours: dense enough that a
