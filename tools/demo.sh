@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program, makes a demo database and a street map of the demo town
 # in demo/ and starts the program there. Without a display it runs under Xvfb,
-# saves demo/screenshot.png and quits.
+# saves demo/screenshot.png once the radios' markers and the streets are
+# drawn and quits; the screenshot tool fails, and so does the demo, when they
+# are not drawn in time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # What the demo runs, not the tests: those are tools/test.sh's.
