@@ -17,6 +17,7 @@ struct PgConnector::Attempt {
     std::mutex mutex;
     std::unique_ptr<PgConnection> session;
     QString failure;
+    bool failedOnConfiguration = false;
 };
 
 PgConnector::PgConnector(const QString& connectionString, QObject* parent)
@@ -28,8 +29,12 @@ PgConnector::PgConnector(const QString& connectionString, QObject* parent)
     std::thread([attempt = attempt_, connectionString, connector = QPointer(this)] {
         std::unique_ptr<PgConnection> session;
         QString failure;
+        bool failedOnConfiguration = false;
         try {
             session = PgConnection::connectUnlessCancelled(connectionString, attempt->cancelled);
+        } catch (const ConfigurationError& error) {
+            failure = error.message();
+            failedOnConfiguration = true;
         } catch (const Error& error) {
             failure = error.message();
         }
@@ -39,6 +44,7 @@ PgConnector::PgConnector(const QString& connectionString, QObject* parent)
                 return;
             attempt->session = std::move(session);
             attempt->failure = failure;
+            attempt->failedOnConfiguration = failedOnConfiguration;
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -65,6 +71,7 @@ void PgConnector::finish(Attempt& attempt) {
         const std::lock_guard lock(attempt.mutex);
         session_ = std::move(attempt.session);
         failure_ = attempt.failure;
+        failedOnConfiguration_ = attempt.failedOnConfiguration;
     }
     succeeded_ = session_ != nullptr;
     emit finished();

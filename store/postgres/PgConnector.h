@@ -24,6 +24,9 @@ public:
     bool succeeded() const { return succeeded_; }
     // Why the attempt failed, the cause first (PgConnection::failureMessage).
     const QString& failure() const { return failure_; }
+    // It failed on the connection string itself, before any server was
+    // asked (PgConnection::ConfigurationError).
+    bool failedOnConfiguration() const { return failedOnConfiguration_; }
     // The session, once succeeded; null after it was taken.
     std::unique_ptr<PgConnection> take();
 
@@ -38,5 +41,6 @@ private:
     std::shared_ptr<Attempt> attempt_; // shared with its thread
     bool succeeded_ = false;
     QString failure_;
+    bool failedOnConfiguration_ = false;
     std::unique_ptr<PgConnection> session_;
 };

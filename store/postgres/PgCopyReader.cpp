@@ -78,13 +78,12 @@ PgCopyReader::PgCopyReader(const PgTableLayout& layout)
 
 bool PgCopyReader::read(PgConnection& connection, const QString& source, ColumnStore& into,
                         const std::atomic_bool* cancel, const Progress& progress) {
-    pg_conn* handle = connection.handle();
     connection.exec(QStringLiteral("COPY ") + source + QStringLiteral(" TO STDOUT"));
     quint64 rows = 0;
     bool cancelled = false;
     for (;;) {
         char* buffer = nullptr;
-        const int length = PQgetCopyData(handle, &buffer, 0);
+        const int length = connection.copyRow(&buffer);
         if (length < 0)
             break;
         const QByteArrayView message(buffer, length);
@@ -108,17 +107,19 @@ bool PgCopyReader::read(PgConnection& connection, const QString& source, ColumnS
         }
     }
     QString failure;
-    while (PGresult* result = PQgetResult(handle)) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && failure.isEmpty())
-            failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-        PQclear(result);
+    while (const PgResult result = connection.nextResult()) {
+        if (result.status() != PGRES_COMMAND_OK && failure.isEmpty())
+            failure = PgConnection::statementFailureMessage(
+                PQresultErrorField(result.get(), PG_DIAG_SQLSTATE),
+                QString::fromUtf8(PQresultErrorMessage(result.get())));
     }
     if (cancelled)
         return false;
     if (!failure.isEmpty())
         throw Error(failure);
     if (connection.isBroken())
-        throw Error(QString::fromUtf8(PQerrorMessage(handle)).trimmed());
+        throw Error(
+            PgConnection::failureMessage(QString::fromUtf8(PQerrorMessage(connection.handle()))));
     if (progress)
         progress(rows);
     return true;

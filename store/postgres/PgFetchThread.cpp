@@ -34,6 +34,12 @@ void PgFetchThread::waitUntilIdle() {
     changed_.wait(lock, [this] { return stopping_ || (!requested_ && !running_); });
 }
 
+bool PgFetchThread::waitUntilIdleFor(std::chrono::milliseconds patience) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, patience,
+                             [this] { return stopping_ || (!requested_ && !running_); });
+}
+
 void PgFetchThread::run() {
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -13,7 +13,8 @@
 class PgFetchThread {
 public:
     explicit PgFetchThread(std::function<void()> job);
-    // Lets a running job end, then stops.
+    // Lets a running job end, then stops: a job waiting on a server is to
+    // be made to end first (PgConnection::abandon).
     ~PgFetchThread();
     PgFetchThread(const PgFetchThread&) = delete;
     PgFetchThread& operator=(const PgFetchThread&) = delete;
@@ -24,6 +25,8 @@ public:
     bool waitFor(std::uint64_t run, std::chrono::milliseconds patience);
     // Returns once no run is asked for or running (tests and benchmarks).
     void waitUntilIdle();
+    // The same, waiting at most `patience`; true when idle.
+    bool waitUntilIdleFor(std::chrono::milliseconds patience);
 
 private:
     void run();

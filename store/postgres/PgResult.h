@@ -20,6 +20,7 @@ public:
     PgResult& operator=(const PgResult&) = delete;
 
     PGresult* get() const { return result_; }
+    explicit operator bool() const { return result_ != nullptr; }
     ExecStatusType status() const { return PQresultStatus(result_); }
     int rows() const { return PQntuples(result_); }
     const char* value(int row, int column) const { return PQgetvalue(result_, row, column); }

@@ -14,6 +14,12 @@ PgTableLoad::PgTableLoad(const QString& connectionString, const QString& tableNa
 
 PgTableLoad::~PgTableLoad() {
     cancel();
+    {
+        std::unique_lock lock(readingMutex_);
+        if (!ended_.wait_for(lock, PgConnection::cancelGrace, [this] { return !running_; }) &&
+            reading_)
+            reading_->abandon();
+    }
     wait();
 }
 
@@ -64,6 +70,9 @@ void PgTableLoad::run(const QString& connectionString, const QString& tableName,
     if (outcome_.whole)
         outcome_.session = std::move(connection);
     done_();
+    const std::lock_guard lock(readingMutex_);
+    running_ = false;
+    ended_.notify_all();
 }
 
 // The server has sent everything by now: each radio's times are indexed on

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,7 +34,9 @@ public:
     PgTableLoad(const QString& connectionString, const QString& tableName,
                 const QString& indexedColumn, PgTableReader::Progress progress,
                 std::function<void()> done);
-    ~PgTableLoad(); // cancels and waits
+    // Cancels and waits; a read the server does not stop within
+    // PgConnection::cancelGrace is abandoned, its server never waited for.
+    ~PgTableLoad();
     PgTableLoad(const PgTableLoad&) = delete;
     PgTableLoad& operator=(const PgTableLoad&) = delete;
 
@@ -51,6 +54,8 @@ private:
     std::atomic_bool cancel_ = false;
     std::mutex readingMutex_;
     PgConnection* reading_ = nullptr; // the load's session while it reads
+    std::condition_variable ended_;
+    bool running_ = true; // under readingMutex_
     Outcome outcome_;
     std::function<void()> done_;
     std::thread thread_;

@@ -18,8 +18,13 @@ public:
         connection_.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     }
     ~Snapshot() {
-        if (open_ && !connection_.isBroken())
-            PQclear(PQexec(connection_.handle(), "ROLLBACK"));
+        if (!open_ || connection_.isBroken())
+            return;
+        try {
+            connection_.exec(QStringLiteral("ROLLBACK"));
+        } catch (const Error&) {
+            // The step's own failure is the one told.
+        }
     }
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;

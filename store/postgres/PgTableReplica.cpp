@@ -18,12 +18,20 @@ void dispose(std::unique_ptr<PgConnector>& attempt) {
     attempt.release()->deleteLater();
 }
 
+// A cause told after a colon.
+QString inSentence(const QString& cause) {
+    if (cause.startsWith(QStringLiteral("The ")))
+        return QLatin1Char('t') + cause.mid(1);
+    return cause;
+}
+
 } // namespace
 
 PgTableReplica::PgTableReplica(const QString& connectionString, const QString& tableName,
                                QObject* parent)
     : TableReplica(tableName, parent)
-    , connectionString_(connectionString) {
+    , connectionString_(connectionString)
+    , configurationProblem_(PgConnection::configurationProblem(connectionString)) {
     poll_.setInterval(defaultPoll);
     connect(&poll_, &QTimer::timeout, this, &PgTableReplica::fetchAhead);
 }
@@ -34,6 +42,17 @@ PgTableReplica::~PgTableReplica() {
 
 void PgTableReplica::setPollInterval(std::chrono::milliseconds interval) {
     poll_.setInterval(interval);
+}
+
+void PgTableReplica::setConnectionString(const QString& connectionString) {
+    close();
+    connectionString_ = connectionString;
+    configurationProblem_ = PgConnection::configurationProblem(connectionString);
+    unreachableSince_ = {};
+    unreachableMessage_.clear();
+    nextAttempt_ = {};
+    retryRest_ = {};
+    loadHeld_ = false;
 }
 
 PgConnection& PgTableReplica::connection() {
@@ -52,6 +71,8 @@ void PgTableReplica::connectorFinished() {
     if (connector_->succeeded()) {
         if (!connection_)
             adoptConnection(connector_->take());
+    } else if (connector_->failedOnConfiguration()) {
+        configurationProblem_ = connector_->failure();
     } else {
         retryRest_ = std::min(longestRetryRest, std::max(firstRetryRest, retryRest_ * 2));
         nextAttempt_ = QDateTime::currentDateTimeUtc().addMSecs(retryRest_.count());
@@ -81,21 +102,33 @@ Error PgTableReplica::unreachable(const QString& cause) {
         unreachableSince_ = QDateTime::currentDateTimeUtc();
         unreachableMessage_ =
             QStringLiteral("The position database has been unreachable since %1: %2")
-                .arg(unreachableSince_.toLocalTime().toString(u"HH:mm:ss"), cause);
+                .arg(unreachableSince_.toLocalTime().toString(u"HH:mm:ss"), inSentence(cause));
     }
     return Error(unreachableMessage_);
 }
 
-Error PgTableReplica::connectionLost(const QString& cause) {
+Error PgTableReplica::notAnswering(const QDateTime& since, const QString& cause) {
+    if (!unreachableSince_.isValid()) {
+        unreachableSince_ = since;
+        unreachableMessage_ =
+            QStringLiteral("The position database has not been answering since %1: %2")
+                .arg(since.toLocalTime().toString(u"HH:mm:ss"), inSentence(cause));
+    }
+    return Error(unreachableMessage_);
+}
+
+Error PgTableReplica::connectionLost(const QString& cause, const QDateTime& silentSince) {
     {
         std::lock_guard lock(readMutex_);
         connection_.reset();
     }
     stopListening();
-    return unreachable(cause);
+    return silentSince.isValid() ? notAnswering(silentSince, cause) : unreachable(cause);
 }
 
 TableReplica::Change PgTableReplica::refresh() {
+    if (!configurationProblem_.isEmpty())
+        throw ConfigurationError(configurationProblem_);
     if (!open_) {
         open_ = true;
         fetchThread_ = std::make_unique<PgFetchThread>([this] { fetchBeside(); });
@@ -172,7 +205,7 @@ void PgTableReplica::reportFetchFailure() {
         return;
     if (!failure->connectionLost)
         throw Error(failure->message);
-    throw connectionLost(failure->message);
+    throw connectionLost(failure->message, failure->silentSince);
 }
 
 quint32 PgTableReplica::fetchWith(PgConnection& session) {
@@ -214,7 +247,8 @@ void PgTableReplica::fetchBeside() {
         try {
             fetchedRows = fetchWith(*connection_) > 0;
         } catch (const Error& error) {
-            failure = FetchFailure{error.message(), connection_->isBroken()};
+            failure =
+                FetchFailure{error.message(), connection_->isBroken(), connection_->silentSince()};
         }
         std::lock_guard handOver(handOverMutex_);
         fetchFailure_ = failure;
@@ -237,7 +271,8 @@ void PgTableReplica::readWholeOnFetchThread() {
         try {
             whole = PgTableReader::readWhole(*connection_, tableName());
         } catch (const Error& error) {
-            failure = FetchFailure{error.message(), connection_->isBroken()};
+            failure =
+                FetchFailure{error.message(), connection_->isBroken(), connection_->silentSince()};
         }
         std::lock_guard handOver(handOverMutex_);
         fetchFailure_ = failure;
@@ -351,7 +386,9 @@ void PgTableReplica::cancelLoading() {
     loadHeld_ = true;
 }
 
+// Asked for again: a service file may have been put right meanwhile.
 void PgTableReplica::resumeLoading() {
+    configurationProblem_ = PgConnection::configurationProblem(connectionString_);
     loadHeld_ = false;
     startLoadIfDue();
 }
@@ -368,9 +405,14 @@ void PgTableReplica::waitForBackgroundWork() {
 void PgTableReplica::close() {
     poll_.stop();
     // A fetch held up on the server would hold the window until its
-    // statement timed out.
-    if (connection_)
+    // statement timed out, and one on a server that stopped answering
+    // until it answered again: it is asked to stop, and after a short grace
+    // its session is given up.
+    if (fetchThread_ && connection_) {
         connection_->requestCancel();
+        if (!fetchThread_->waitUntilIdleFor(PgConnection::cancelGrace))
+            connection_->abandon();
+    }
     fetchThread_.reset();
     stopLoad();
     stopListening();

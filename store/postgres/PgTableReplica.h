@@ -55,6 +55,9 @@ public:
     void setIndexedColumn(const QString& column) { indexedColumn_ = column; }
     // How often new rows are fetched ahead without a wake-up.
     void setPollInterval(std::chrono::milliseconds interval);
+    // Reads from another server from now on: what was held goes, and the
+    // next refresh starts again as the first did.
+    void setConnectionString(const QString& connectionString);
 
     bool isOpen() const override { return open_; }
     Change refresh() override;
@@ -79,6 +82,10 @@ public:
     bool isListening() const { return notifier_ != nullptr; }
     // When the server stopped answering; invalid while it answers.
     const QDateTime& unreachableSince() const { return unreachableSince_; }
+    // The connection string can never make a session as it stands (see
+    // PgConnection::configurationProblem): every refresh says why, and no
+    // connection is tried until the string changes or resumeLoading asks.
+    bool isRefusingConfiguration() const { return !configurationProblem_.isEmpty(); }
     // A connection is being made; connectAttemptEnded follows.
     bool isConnecting() const { return connector_ != nullptr; }
     // A table read whole was asked for by a refresh that did not wait for it
@@ -101,9 +108,10 @@ private:
     void connectorFinished();
     void adoptConnection(std::unique_ptr<PgConnection> session);
     Error unreachable(const QString& cause);
+    Error notAnswering(const QDateTime& since, const QString& cause);
     // Drops the lost connection; the error says since when the server is
-    // unreachable.
-    Error connectionLost(const QString& cause);
+    // unreachable, or has not answered (a valid `silentSince`).
+    Error connectionLost(const QString& cause, const QDateTime& silentSince);
     void fetch();
     void reportFetchFailure();
     quint32 fetchWith(PgConnection& session); // the rows fetched
@@ -122,6 +130,7 @@ private:
     void readNotifications();
 
     QString connectionString_;
+    QString configurationProblem_;
     bool incremental_ = true;
     QString indexedColumn_;
     bool open_ = false;
@@ -150,6 +159,7 @@ private:
     struct FetchFailure {
         QString message;
         bool connectionLost = false;
+        QDateTime silentSince; // of a server that stopped answering
     };
     // Held only to hand over the rows fetched and the last fetch's failure.
     std::mutex handOverMutex_;

@@ -2,12 +2,14 @@
 
 #include "app/Error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -128,6 +130,39 @@ void PgCluster::stop() {
 void PgCluster::promote() {
     run(QStringLiteral("pg_ctl"),
         {QStringLiteral("promote"), QStringLiteral("-D"), dataFolder(), QStringLiteral("-w")});
+}
+
+QList<pid_t> PgCluster::serverProcesses() const {
+    QFile pidFile(dataFolder() + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("cannot read ") + pidFile.fileName());
+    const pid_t main = pid_t(pidFile.readLine().trimmed().toInt());
+    QList<pid_t> processes{main};
+    // A process's parent is the fourth field of /proc/PID/stat, after its
+    // name in parentheses.
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        bool isNumber = false;
+        const pid_t pid = pid_t(entry.toInt(&isNumber));
+        if (!isNumber || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> afterName = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (afterName.size() > 1 && pid_t(afterName[1].toInt()) == main)
+            processes.append(pid);
+    }
+    return processes;
+}
+
+// The main process first, so that no new child starts meanwhile.
+void PgCluster::pause() const {
+    for (const pid_t pid : serverProcesses())
+        ::kill(pid, SIGSTOP);
+}
+
+void PgCluster::resume() const {
+    for (const pid_t pid : serverProcesses())
+        ::kill(pid, SIGCONT);
 }
 
 QString PgCluster::dataFolder() const {

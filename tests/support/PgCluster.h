@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/types.h>
+
 #include <memory>
 
 // A private PostgreSQL 15 server for one test, in a temporary folder with its
@@ -29,12 +31,19 @@ public:
     void stop(); // fast: open sessions are ended
     void promote();
     bool isRunning() const { return running_; }
+    // Stops the server's processes where they are (SIGSTOP), as a hung
+    // machine does: connections stay open and nothing answers. resume lets
+    // them go on; safe from any thread, and when not paused.
+    void pause() const;
+    void resume() const;
 
 private:
     struct StandbyTag {};
     PgCluster(const PgCluster& primary, StandbyTag);
 
     QString dataFolder() const;
+    // The server's main process and its children, the main one first.
+    QList<pid_t> serverProcesses() const;
     void writeSettings() const;
     // Runs one of the server's programs as the server's user; throws Error
     // with its output when it fails.

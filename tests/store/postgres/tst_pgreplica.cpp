@@ -13,13 +13,16 @@
 #include "store/postgres/PgTableReplica.h"
 #include "tests/store/RadioTimeIndexCheck.h"
 #include "tests/support/PgCluster.h"
+#include "tests/support/ResumeWatchdog.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 class PgReplicaTest : public QObject {
     Q_OBJECT
@@ -49,9 +52,14 @@ private slots:
     void lockedSmallTableIsReadBeside();
     void standbyShowsAppendsOnce();
     void serverStoppedAndStarted();
+    void hungServerHoldsNoOne();
     void promotedStandbyIsPickedUp();
     void badConnectionMessages_data();
     void badConnectionMessages();
+    void unusableConnectionStringsAreNotTried_data();
+    void unusableConnectionStringsAreNotTried();
+    void statementFailuresNameTheCause_data();
+    void statementFailuresNameTheCause();
     void firstReadFailureIsReportedOnce();
     void connectingNeverHoldsTheWindow();
     void selectOnlyRoleIsEnough();
@@ -148,6 +156,16 @@ std::unique_ptr<PgSession> lockUntilCommit(const QString& database, const QStrin
 qint64 readersWaitingOnALock(PgSession& session) {
     return session.integers(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
                                            " WHERE wait_event_type = 'Lock'"))[0];
+}
+
+// What a refresh says; empty when it succeeds.
+QString refreshFailure(PgTableReplica& replica) {
+    try {
+        replica.refresh();
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return QString();
 }
 
 void verifyEachOnce(const QList<qint64>& shown, const QList<qint64>& stored) {
@@ -742,6 +760,39 @@ void PgReplicaTest::serverStoppedAndStarted() {
                    QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
 }
 
+// A server whose processes stop, as on a hung machine, takes statements and
+// never answers: a replica whose fetch waits on it closes without waiting
+// for it, and another's refresh says since when it has not answered once a
+// statement's time is over, keeping the rows held.
+void PgReplicaTest::hungServerHoldsNoOne() {
+    PgTableReplica kept(database(), QStringLiteral("map_coor"));
+    auto closed = std::make_unique<PgTableReplica>(database(), QStringLiteral("map_coor"));
+    readFirst(kept);
+    readFirst(*closed);
+    const QDateTime pausedAt = QDateTime::currentDateTimeUtc();
+    primary_->pause();
+    const auto resume = qScopeGuard([&] { primary_->resume(); });
+    // Each refresh leaves a fetch waiting on the server.
+    kept.refresh();
+    closed->refresh();
+
+    ResumeWatchdog watchdog(*primary_);
+    closed.reset();
+    QVERIFY2(!watchdog.dismiss(), "closing waited for the server to answer");
+
+    QString failure;
+    QTRY_VERIFY_WITH_TIMEOUT((failure = refreshFailure(kept)).contains(u"not been answering since"),
+                             120000);
+    const QDateTime seenAt = QDateTime::currentDateTimeUtc();
+    // Since the statement went unanswered, not since the wait for its
+    // answer gave up, a statement's time after it.
+    const QDateTime since = kept.unreachableSince();
+    QVERIFY(since >= pausedAt.addSecs(-1));
+    QVERIFY(since.addSecs(30) <= seenAt);
+    QVERIFY2(failure.contains(since.toLocalTime().toString(u"HH:mm:ss")), qPrintable(failure));
+    QCOMPARE(kept.rows().rowCount(), 8u);
+}
+
 // A desk with both servers in its connection string follows the standby
 // once it is promoted.
 void PgReplicaTest::promotedStandbyIsPickedUp() {
@@ -779,29 +830,45 @@ void PgReplicaTest::promotedStandbyIsPickedUp() {
 
 void PgReplicaTest::badConnectionMessages_data() {
     QTest::addColumn<QString>("connection");
-    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QStringList>("said");
     const QString socket =
         QStringLiteral("host=%1 port=%2 ").arg(primary_->socketFolder()).arg(primary_->port());
     QTest::newRow("wrong password") << socket + "dbname=postgres user=desk_pw password=wrong"
-                                    << "refused the password";
+                                    << QStringList{"refused the password"};
     QTest::newRow("no password") << socket + "dbname=postgres user=desk_pw"
-                                 << "asks for a password and none was found";
+                                 << QStringList{"asks for a password and none was found"};
     QTest::newRow("unknown host") << "host=no-such-host.invalid dbname=postgres"
-                                  << "host name is unknown";
+                                  << QStringList{"host name is unknown"};
     QTest::newRow("TLS refused") << QStringLiteral("host=127.0.0.1 port=%1 user=postgres "
                                                    "sslmode=require")
                                         .arg(primary_->port())
-                                 << "does not offer TLS";
+                                 << QStringList{"does not offer TLS"};
     QTest::newRow("nothing listening") << "host=127.0.0.1 port=1 user=postgres"
-                                       << "not running or does not accept connections";
-    QTest::newRow("no such database") << socket + "dbname=nowhere user=postgres"
-                                      << "does not exist";
+                                       << QStringList{"not running or does not accept connections"};
+    QTest::newRow("no such database")
+        << socket + "dbname=nowhere user=postgres" << QStringList{"does not exist"};
+    // Each host with its own cause, not the first cause found in any.
+    const QString missing = QStringLiteral("/nonexistent-%1").arg(primary_->port());
+    QTest::newRow("two hosts, neither usable")
+        << QStringLiteral("host=%1,%2 port=%3,%3 user=postgres target_session_attrs=standby")
+               .arg(primary_->socketFolder(), missing)
+               .arg(primary_->port())
+        << QStringList{QStringLiteral("None of the servers"),
+                       QStringLiteral("- server on socket \"%1/.s.PGSQL.%2\": the server is a "
+                                      "primary, and target_session_attrs")
+                           .arg(primary_->socketFolder())
+                           .arg(primary_->port()),
+                       QStringLiteral("- server on socket \"%1/.s.PGSQL.%2\": the database "
+                                      "server is not running")
+                           .arg(missing)
+                           .arg(primary_->port())};
 }
 
-// Each fault a desk meets is named first, with libpq's own words after it.
+// Each fault a desk meets is named first, on a line of its own, with libpq's
+// own words after it.
 void PgReplicaTest::badConnectionMessages() {
     QFETCH(QString, connection);
-    QFETCH(QString, cause);
+    QFETCH(QStringList, said);
     PgSession(primary_->connectionString())
         .execute(QStringLiteral("CREATE ROLE password_users; CREATE ROLE desk_pw LOGIN "
                                 "PASSWORD 'right' IN ROLE password_users"));
@@ -809,8 +876,106 @@ void PgReplicaTest::badConnectionMessages() {
         PgConnection::connectUnlessCancelled(connection, notCancelled);
         QFAIL("the connection succeeded");
     } catch (const Error& error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("The ")), qPrintable(error.message()));
-        QVERIFY2(error.message().contains(cause), qPrintable(error.message()));
+        const QString message = error.message();
+        QVERIFY2(message.startsWith(QStringLiteral("The ")) ||
+                     message.startsWith(QStringLiteral("None ")),
+                 qPrintable(message));
+        QVERIFY2(!message.section(u'\n', 0, 0).contains(u"failed:"), qPrintable(message));
+        for (const QString& part : said)
+            QVERIFY2(message.contains(part), qPrintable(message));
+    }
+}
+
+void PgReplicaTest::unusableConnectionStringsAreNotTried_data() {
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QStringList>("said");
+    const QString socket = QStringLiteral("host=%1 port=%2 user=postgres dbname=postgres ")
+                               .arg(primary_->socketFolder())
+                               .arg(primary_->port());
+    const QStringList unusable{QStringLiteral("cannot be used")};
+    QTest::newRow("unknown keyword")
+        << socket + "nosuchkeyword=1" << unusable + QStringList{"nosuchkeyword"};
+    QTest::newRow("URI with an unknown parameter")
+        << "postgresql://localhost/postgres?nosuch=1" << unusable + QStringList{"nosuch"};
+    QTest::newRow("URI cut short")
+        << "postgresql://[::1/postgres" << unusable + QStringList{"IPv6"};
+    QTest::newRow("unknown service")
+        << "service=no_such_service" << unusable + QStringList{"no_such_service"};
+    QTest::newRow("invalid sslmode")
+        << socket + "sslmode=sometimes" << unusable + QStringList{"sslmode"};
+    // Every session of a desk is read only: no server could ever match.
+    const QStringList readOnly{QStringLiteral("only reads"), QStringLiteral("primary"),
+                               QStringLiteral("prefer-standby"), QStringLiteral("any")};
+    QTest::newRow("read-write session") << socket + "target_session_attrs=read-write" << readOnly;
+    QTest::newRow("read-write in a URI")
+        << QStringLiteral("postgresql://%1/postgres?target_session_attrs=read-write")
+               .arg(QString::fromLatin1(QUrl::toPercentEncoding(primary_->socketFolder())))
+        << readOnly;
+}
+
+// A connection string that can never connect says why at every refresh and
+// is not tried again with rests: the same string would fail alike.
+void PgReplicaTest::unusableConnectionStringsAreNotTried() {
+    QFETCH(QString, connection);
+    QFETCH(QStringList, said);
+    PgTableReplica replica(connection, QStringLiteral("projects"));
+    replica.setIncrementalRefresh(false);
+    QString failure;
+    QTRY_VERIFY_WITH_TIMEOUT(!(failure = refreshFailure(replica)).startsWith(u"Connecting"), 15000);
+    for (const QString& part : said)
+        QVERIFY2(failure.contains(part), qPrintable(failure));
+    QVERIFY2(!failure.contains(u"unreachable"), qPrintable(failure));
+    // Past the first rest a retry would take.
+    QTest::qWait(800);
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        QCOMPARE(refreshFailure(replica), failure);
+        QVERIFY(!replica.isConnecting());
+    }
+}
+
+void PgReplicaTest::statementFailuresNameTheCause_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("serverSaid");
+    QTest::newRow("statement timeout")
+        << "postgres"
+        << "SET statement_timeout = 50"
+        << "SELECT pg_sleep(5)"
+        << "The database server stopped a read that took longer than 30 s"
+        << "canceling statement due to statement timeout";
+    QTest::newRow("a role without SELECT")
+        << "desk_blind"
+        << "SELECT 1"
+        << "SELECT count(*) FROM map_coor"
+        << "The database role of this desk may not read a table it needs"
+        << "permission denied for table map_coor";
+}
+
+// A statement's failure the desk meets gets a sentence of its own, as a
+// failure to connect does; the server's words follow on the lines below.
+void PgReplicaTest::statementFailuresNameTheCause() {
+    QFETCH(QString, user);
+    QFETCH(QString, setting);
+    QFETCH(QString, statement);
+    QFETCH(QString, cause);
+    QFETCH(QString, serverSaid);
+    PgSession(database()).execute(QStringLiteral("CREATE ROLE desk_blind LOGIN"));
+    const QString connection = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                   .arg(primary_->socketFolder())
+                                   .arg(primary_->port())
+                                   .arg(user, databaseName_);
+    const auto session = PgConnection::connectUnlessCancelled(connection, notCancelled);
+    session->exec(setting);
+    try {
+        session->exec(statement);
+        QFAIL("the statement succeeded");
+    } catch (const Error& error) {
+        const QString firstLine = error.message().section(u'\n', 0, 0);
+        QVERIFY2(firstLine.startsWith(cause), qPrintable(error.message()));
+        QVERIFY2(error.message().section(u'\n', 1).contains(serverSaid),
+                 qPrintable(error.message()));
     }
 }
 
