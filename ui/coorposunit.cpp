@@ -29,6 +29,7 @@
 #include "ui/views/RouteDisplay.h"
 #include "ui/views/RouteMarks.h"
 #include "ui/views/StaleMinutes.h"
+#include "ui/views/StatusLine.h"
 #include "ui/views/ViewOutput.h"
 #include "ui/widgets/DateTimePicker.h"
 #include "ui/widgets/DigitKeyFilter.h"
@@ -45,6 +46,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -251,11 +253,43 @@ void Tcoor_pos::openServerTables() {
     } catch (const Error& error) {
         if (serverTablesOpening())
             return;
-        if (serverRetryRest_.count() == 0)
-            showPlainMessage(error.message());
+        if (std::any_of(
+                serverReplicas_.cbegin(), serverReplicas_.cend(),
+                [](const PgTableReplica* replica) { return replica->isRefusingConfiguration(); })) {
+            refuseDatabaseSetting(error.message());
+            return;
+        }
+        // Set before the message: its box turns the event loop, which may
+        // come here again.
+        const bool first = serverRetryRest_.count() == 0;
         serverRetryRest_ = std::min(longestRest, std::max(firstRest, serverRetryRest_ * 2));
         QTimer::singleShot(serverRetryRest_, this, &Tcoor_pos::openServerTables);
+        if (first)
+            showPlainMessage(error.message());
     }
+}
+
+// Tried again only with another Database=: the same string would fail alike.
+void Tcoor_pos::refuseDatabaseSetting(const QString& message) {
+    if (!databaseSettingWatch_) {
+        databaseSettingWatch_ = new QFileSystemWatcher({iniFilePath()}, this);
+        connect(databaseSettingWatch_, &QFileSystemWatcher::fileChanged, this, [this] {
+            // An editor that saves a new file leaves the old one's watch.
+            databaseSettingWatch_->addPath(iniFilePath());
+            const QString server = databaseServer();
+            if (server.isEmpty() || server == databaseServer_)
+                return;
+            databaseServer_ = server;
+            for (PgTableReplica* replica : serverReplicas_)
+                replica->setConnectionString(server);
+            setWindowTitle(windowTitle().section(QStringLiteral(" - "), 0, 0) +
+                           QStringLiteral(" - ") + PgConnection::describe(server));
+            serverRetryRest_ = {};
+            openServerTables();
+        });
+    }
+    if (std::exchange(refusedServer_, databaseServer_) != databaseServer_)
+        showPlainMessage(message);
 }
 
 bool Tcoor_pos::serverTablesOpening() {
@@ -365,7 +399,7 @@ void Tcoor_pos::reportReadFailure() {
     }
     // A server that went away: the status bar says since when until it answers again.
     if (!databaseServer_.isEmpty() && !error.isEmpty())
-        setStatusText(error);
+        setStatusText(statusLineOf(error));
     if (error.isEmpty() && readFailing_)
         setStatusText(statusText() + QStringLiteral(" \u00b7 the reports are read again"));
     readFailing_ = !error.isEmpty();

@@ -17,6 +17,7 @@
 
 class AlertDesk;
 class DigitKeyFilter;
+class QFileSystemWatcher;
 class PgTableReplica;
 class QTreeWidgetItem;
 class RadioTree;
@@ -133,6 +134,7 @@ private:
     void FormCreate();
     void openServerTables();
     bool serverTablesOpening();
+    void refuseDatabaseSetting(const QString& message);
     void AppendPageLine(const QString& line);
     void BuildRadioTree();
     void ShowLastAllPointOnMap();
@@ -178,6 +180,10 @@ private:
     QString databaseServer_;
     std::chrono::milliseconds serverRetryRest_{0}; // while the server does not answer at start
     bool serverTablesOpen_ = false;
+    // A Database= that can never connect is said once, then waited on: the
+    // INI file is watched for another.
+    QString refusedServer_;
+    QFileSystemWatcher* databaseSettingWatch_ = nullptr;
     // The cursors' replicas on the server, as made (none on the SQLite file);
     // filled while the cursors are made, so declared before them.
     QList<PgTableReplica*> serverReplicas_;

@@ -6,12 +6,14 @@
 #include "../support/SilentServer.h"
 #include "app/AppPaths.h"
 #include "app/Application.h"
+#include "app/Error.h"
 #include "map/browser/MapUrlScheme.h"
 #include "map/browser/TWebBrowser.h"
 #include "store/TableCursor.h"
 #include "tests/support/MessageBoxWatcher.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/PgSession.h"
+#include "tests/support/ResumeWatchdog.h"
 #include "tests/support/WorkingDirectory.h"
 #include "ui/coorposunit.h"
 
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -37,6 +40,9 @@ private slots:
     void boxesBelongToTheWindow();
     void runDuringTheFirstLoadFollowsIt();
     void refreshGoesOnThroughARestartWithTheBoxOpen();
+    void unusableSettingIsSaidOnceUntilCorrected_data();
+    void unusableSettingIsSaidOnceUntilCorrected();
+    void hungServerNeverHoldsTheExit();
 
 private:
     // A report of radio 12 that shows at latitude `lat`.
@@ -251,6 +257,61 @@ void PgDeskTest::refreshGoesOnThroughARestartWithTheBoxOpen() {
     QVERIFY2(box->text().contains(u"could not be read again"), qPrintable(box->text()));
     box->close();
     window.controls().CheckBox1->setChecked(false);
+}
+
+void PgDeskTest::unusableSettingIsSaidOnceUntilCorrected_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("unknown keyword") << server_->connectionString() + " nosuchkeyword=1"
+                                     << "nosuchkeyword";
+    QTest::newRow("unknown service") << "service=no_such_service"
+                                     << "no_such_service";
+    QTest::newRow("read-write session")
+        << server_->connectionString() + " target_session_attrs=read-write"
+        << "prefer-standby";
+}
+
+// A Database= that can never connect: one message, no box at each retry,
+// and the tables are read once the INI file is put right.
+void PgDeskTest::unusableSettingIsSaidOnceUntilCorrected() {
+    QFETCH(QString, setting);
+    QFETCH(QString, said);
+    WorkingDirectory cwd;
+    writeIni(setting);
+    MessageBoxWatcher boxes;
+    Tcoor_pos window;
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), 1, 15000);
+    QVERIFY2(boxes.boxes().first().text.contains(said), qPrintable(boxes.boxes().first().text));
+    // Past the rests retries would take.
+    QTest::qWait(2500);
+    QCOMPARE(boxes.boxes().size(), 1);
+
+    writeIni(server_->connectionString());
+    QTRY_VERIFY_WITH_TIMEOUT(window.positionTable().rowCount() > 0, 30000);
+    QCOMPARE(window.controls().JvTreeView1->topLevelItem(0)->child(0)->child(0)->text(0),
+             QStringLiteral("12-Ann Lee"));
+    QCOMPARE(window.windowTitle(),
+             QStringLiteral("GPS Positions - PostgreSQL postgres on ") + server_->socketFolder());
+    QCOMPARE(boxes.boxes().size(), 1);
+}
+
+// File > Exit while the server's processes are stopped (a hung machine) and
+// a read waits on it: the window goes without waiting for the server.
+void PgDeskTest::hungServerNeverHoldsTheExit() {
+    WorkingDirectory cwd;
+    writeIni(server_->connectionString());
+    MessageBoxWatcher boxes;
+    auto window = std::make_unique<Tcoor_pos>();
+    QTRY_VERIFY_WITH_TIMEOUT(window->positionTable().rowCount() > 0, 30000);
+    server_->pause();
+    const auto resume = qScopeGuard([&] { server_->resume(); });
+    try {
+        window->positionTable().refresh();
+    } catch (const Error&) {
+    }
+    ResumeWatchdog watchdog(*server_);
+    window.reset();
+    QVERIFY2(!watchdog.dismiss(), "the window waited for the server to answer");
 }
 
 int main(int argc, char** argv) {
