@@ -78,8 +78,10 @@ int wholeMinutes(DateTimeValue days) {
 
 } // namespace
 
-AlertEvaluator::AlertEvaluator(int staleMinutes)
-    : staleMinutes_(staleMinutes) {}
+AlertEvaluator::AlertEvaluator(int silenceMinutes)
+    : silenceMinutes_(silenceMinutes) {}
+
+AlertEvaluator::~AlertEvaluator() = default;
 
 void AlertEvaluator::setAreas(std::vector<Area> areas) {
     areas_ = std::move(areas);
@@ -102,28 +104,24 @@ void AlertEvaluator::placeAgain() {
 void AlertEvaluator::start(const ColumnStore& rows, const RadioTimeIndex& index,
                            const QDateTime& now) {
     radios_.clear();
+    heldAhead_.clear();
     highestId_ = std::numeric_limits<qint64>::min();
     started_ = true;
-    settle(newestOf(rows, index, std::numeric_limits<qint64>::max()));
+    const DateTimeValue nowValue = toDateTimeValue(now);
+    settle(newestOf(rows, index, std::numeric_limits<qint64>::max(), nowValue));
     // Rows without a radio or a readable time are seen too: they are not new later.
     const int idColumn = Columns(rows).id;
     for (quint32 row = 0; row < rows.rowCount(); ++row)
         highestId_ = std::max(highestId_, idOf(rows, idColumn, row));
-    const DateTimeValue nowValue = toDateTimeValue(now);
     for (RadioState& state : radios_) {
-        if (wholeMinutes(nowValue - state.time) >= staleMinutes_)
+        if (isSilentAt(state.time, nowValue))
             state.silence = RadioState::Silence::Unannounced;
     }
 }
 
-QList<Alert> AlertEvaluator::evaluate(const ColumnStore& rows, quint32 first, quint32 end) {
-    std::vector<Report> reports = reportsOf(rows, first, end);
-    std::stable_sort(reports.begin(), reports.end(),
-                     [](const Report& a, const Report& b) { return a.time < b.time; });
-    QList<Alert> alerts;
-    for (const Report& report : reports)
-        apply(report, alerts);
-    return alerts;
+QList<Alert> AlertEvaluator::evaluate(const ColumnStore& rows, quint32 first, quint32 end,
+                                      const QDateTime& now) {
+    return applyInTimeOrder(reportsOf(rows, first, end), toDateTimeValue(now));
 }
 
 QList<Alert> AlertEvaluator::follow(const ColumnStore& rows, const RadioTimeIndex& index,
@@ -133,23 +131,20 @@ QList<Alert> AlertEvaluator::follow(const ColumnStore& rows, const RadioTimeInde
         return {};
     }
     if (!change.replaced && change.erased == 0)
-        return evaluate(rows, change.kept, change.kept + change.appended);
+        return evaluate(rows, change.kept, change.kept + change.appended, now);
 
-    // Read anew: the rows seen before set the places quietly, the rest are new.
+    // Read anew: the rows seen before set the places quietly, and are held
+    // ahead anew; the rest are new.
+    const DateTimeValue nowValue = toDateTimeValue(now);
+    heldAhead_.clear();
     const Columns columns(rows);
     if (columns.id < 0) {
-        settle(newestOf(rows, index, std::numeric_limits<qint64>::max()));
+        settle(newestOf(rows, index, std::numeric_limits<qint64>::max(), nowValue));
         return {};
     }
     const qint64 seen = highestId_;
-    settle(newestOf(rows, index, seen));
-    std::vector<Report> fresh = reportsOf(rows, 0, rows.rowCount(), seen);
-    std::stable_sort(fresh.begin(), fresh.end(),
-                     [](const Report& a, const Report& b) { return a.time < b.time; });
-    QList<Alert> alerts;
-    for (const Report& report : fresh)
-        apply(report, alerts);
-    return alerts;
+    settle(newestOf(rows, index, seen, nowValue));
+    return applyInTimeOrder(reportsOf(rows, 0, rows.rowCount(), seen), nowValue);
 }
 
 QList<Alert> AlertEvaluator::silences(const QDateTime& now) {
@@ -157,16 +152,21 @@ QList<Alert> AlertEvaluator::silences(const QDateTime& now) {
     QList<Alert> alerts;
     for (auto it = radios_.begin(); it != radios_.end(); ++it) {
         RadioState& state = *it;
-        if (state.silence != RadioState::Silence::Reporting ||
-            wholeMinutes(nowValue - state.time) < staleMinutes_)
+        if (state.silence != RadioState::Silence::Reporting || !isSilentAt(state.time, nowValue))
             continue;
+        // Followed later, this silence stays unannounced: it began unseen.
+        if (!followed_.contains(it.key())) {
+            state.silence = RadioState::Silence::Unannounced;
+            continue;
+        }
         state.silence = RadioState::Silence::Announced;
+        state.silentAfter = state.time;
         Alert alert;
         alert.kind = Alert::Kind::Silent;
         alert.radio = it.key();
-        alert.time = fromDateTimeValue(state.time + staleMinutes_ / kMinutesPerDay);
+        alert.time = fromDateTimeValue(state.time + silenceMinutes_ / kMinutesPerDay);
         alert.position = state.position;
-        alert.minutes = staleMinutes_;
+        alert.minutes = silenceMinutes_;
         alerts.append(alert);
     }
     std::stable_sort(alerts.begin(), alerts.end(),
@@ -200,25 +200,30 @@ std::vector<AlertEvaluator::Report> AlertEvaluator::reportsOf(const ColumnStore&
     return reports;
 }
 
-// Each radio's newest report among the rows whose id is at most `upToId`:
-// from the index, the newest first, so a table of millions read whole costs
-// a few rows per radio.
+// Each radio's newest report among the rows whose id is at most `upToId`,
+// holding apart those ahead of `now`: from the index, the newest first, so a
+// table of millions read whole costs a few rows per radio.
 std::vector<AlertEvaluator::Report> AlertEvaluator::newestOf(const ColumnStore& rows,
                                                              const RadioTimeIndex& index,
-                                                             qint64 upToId) const {
+                                                             qint64 upToId, DateTimeValue now) {
     std::vector<Report> newest;
     const Columns columns(rows);
     if (!columns.usable())
         return newest;
     for (const qint64 radio : index.radios()) {
         const std::span<const quint32> held = index.rowsOf(radio);
-        const auto found = std::find_if(held.rbegin(), held.rend(), [&](quint32 row) {
-            return idOf(rows, columns.id, row) <= upToId;
-        });
-        if (found == held.rend())
-            continue;
-        const std::vector<Report> one = reportsOf(rows, *found, *found + 1);
-        newest.insert(newest.end(), one.begin(), one.end());
+        for (auto row = held.rbegin(); row != held.rend(); ++row) {
+            if (idOf(rows, columns.id, *row) > upToId)
+                continue;
+            const std::vector<Report> one = reportsOf(rows, *row, *row + 1);
+            if (one.empty())
+                continue;
+            if (!isAhead(one.front().time, now)) {
+                newest.push_back(one.front());
+                break;
+            }
+            holdAhead(one.front(), now);
+        }
     }
     return newest;
 }
@@ -242,8 +247,43 @@ void AlertEvaluator::settle(const std::vector<Report>& reports) {
         highestId_ = std::max(highestId_, report.id);
 }
 
-void AlertEvaluator::apply(const Report& report, QList<Alert>& alerts) {
-    highestId_ = std::max(highestId_, report.id);
+// The reports, and those held ahead that the clock has reached, in time order.
+QList<Alert> AlertEvaluator::applyInTimeOrder(std::vector<Report> reports, DateTimeValue now) {
+    const auto reached =
+        std::stable_partition(heldAhead_.begin(), heldAhead_.end(),
+                              [&](const Report& held) { return isAhead(held.time, now); });
+    std::vector<Report> taken(reached, heldAhead_.end());
+    heldAhead_.erase(reached, heldAhead_.end());
+    for (const Report& report : reports) {
+        highestId_ = std::max(highestId_, report.id);
+        if (isAhead(report.time, now))
+            holdAhead(report, now);
+        else
+            taken.push_back(report);
+    }
+    std::stable_sort(taken.begin(), taken.end(),
+                     [](const Report& a, const Report& b) { return a.time < b.time; });
+    QList<Alert> alerts;
+    for (const Report& report : taken)
+        apply(report, now, alerts);
+    return alerts;
+}
+
+bool AlertEvaluator::isAhead(DateTimeValue time, DateTimeValue now) const {
+    return time - now > aheadToleranceMinutes / kMinutesPerDay;
+}
+
+// Farther ahead the radio's clock is wrong, not early: never taken.
+void AlertEvaluator::holdAhead(const Report& report, DateTimeValue now) {
+    if (report.time - now <= heldAheadLimitMinutes / kMinutesPerDay)
+        heldAhead_.push_back(report);
+}
+
+bool AlertEvaluator::isSilentAt(DateTimeValue time, DateTimeValue now) const {
+    return silenceMinutes_ > 0 && wholeMinutes(now - time) >= silenceMinutes_;
+}
+
+void AlertEvaluator::apply(const Report& report, DateTimeValue now, QList<Alert>& alerts) {
     const bool known = radios_.contains(report.radio);
     RadioState& state = radios_[report.radio];
     if (known && report.time < state.time)
@@ -255,16 +295,24 @@ void AlertEvaluator::apply(const Report& report, QList<Alert>& alerts) {
             time = fromDateTimeValue(report.time);
         return *time;
     };
-    if (state.silence == RadioState::Silence::Announced) {
-        Alert again;
-        again.kind = Alert::Kind::ReportingAgain;
-        again.radio = report.radio;
-        again.time = timeOfReport();
-        again.position = report.position ? report.position : state.position;
-        again.minutes = wholeMinutes(report.time - state.time);
-        alerts.append(again);
+    // A report already old when it arrives (a buffer sent late) is no sign
+    // that the radio reports now.
+    const bool late = isSilentAt(report.time, now);
+    if (late) {
+        if (state.silence == RadioState::Silence::Reporting)
+            state.silence = RadioState::Silence::Unannounced;
+    } else {
+        if (state.silence == RadioState::Silence::Announced) {
+            Alert again;
+            again.kind = Alert::Kind::ReportingAgain;
+            again.radio = report.radio;
+            again.time = timeOfReport();
+            again.position = report.position ? report.position : state.position;
+            again.minutes = wholeMinutes(report.time - state.silentAfter);
+            alerts.append(again);
+        }
+        state.silence = RadioState::Silence::Reporting;
     }
-    state.silence = RadioState::Silence::Reporting;
     state.time = report.time;
     if (!report.position)
         return;

@@ -66,7 +66,7 @@ AlertDesk::AlertDesk(QMainWindow* window, TWebBrowser& page, RadioTree& tree,
 
 AlertDesk::~AlertDesk() = default;
 
-void AlertDesk::setStaleMinutes(int minutes) {
+void AlertDesk::setSilenceMinutes(int minutes) {
     std::vector<Area> areas = evaluator_->areas();
     evaluator_ = std::make_unique<AlertEvaluator>(minutes);
     evaluator_->setAreas(std::move(areas));
@@ -89,14 +89,27 @@ void AlertDesk::follow(const ColumnStore& rows, const RadioTimeIndex& index,
     if (!evaluator_->isStarted())
         evaluator_->setProjectsOfRadios(tree_.projectsOfRadios());
     QList<Alert> alerts = evaluator_->follow(rows, index, change, now);
-    alerts += evaluator_->silences(now);
+    alerts += silences(now);
     raise(alerts);
     if (!silenceCheck_.isActive())
         silenceCheck_.start();
 }
 
 void AlertDesk::checkSilence() {
-    raise(evaluator_->silences(QDateTime::currentDateTime()));
+    raise(silences(QDateTime::currentDateTime()));
+}
+
+// Of the ticked radios only: a fleet switched off at the end of a shift is
+// no news.
+QList<Alert> AlertDesk::silences(const QDateTime& now) {
+    const SelectedRadios& selected = tree_.selectedRadios();
+    QSet<qint32> ticked;
+    for (int entry = 1; entry <= SelectedRadios::lastEntry; ++entry) {
+        if (selected[entry] > 0)
+            ticked.insert(selected[entry]);
+    }
+    evaluator_->setFollowedRadios(ticked);
+    return evaluator_->silences(now);
 }
 
 void AlertDesk::raise(const QList<Alert>& alerts) {

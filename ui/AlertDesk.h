@@ -27,8 +27,9 @@ public:
               std::function<QString()> zoom);
     ~AlertDesk() override;
 
-    // Before the first rows are read.
-    void setStaleMinutes(int minutes);
+    // Before the first rows are read: after how long without a report a
+    // ticked radio is announced silent; 0 for never.
+    void setSilenceMinutes(int minutes);
     // The areas of the file replace those held; a file that does not read
     // keeps them and shows one message. False then.
     bool openAreasFile(const QString& path);
@@ -49,6 +50,7 @@ public:
 private:
     void raise(const QList<Alert>& alerts);
     void checkSilence();
+    QList<Alert> silences(const QDateTime& now);
     void setAreas(std::vector<Area> areas);
     void markRadios(const QSet<qint32>& radios);
     void centreOn(GeoPoint position);

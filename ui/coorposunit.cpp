@@ -19,6 +19,7 @@
 #include "ui/ExportActions.h"
 #include "ui/ReplayMode.h"
 #include "ui/about/aboutunit.h"
+#include "ui/alerts/SilenceMinutes.h"
 #include "ui/views/AutoRefreshInterval.h"
 #include "ui/views/CentreOnRadio.h"
 #include "ui/views/ClusterSetting.h"
@@ -304,7 +305,8 @@ void Tcoor_pos::readConfiguration() {
         const IniReader ini(iniFilePath());
         MapApiKey = ini.readString(QStringLiteral("General"), QStringLiteral("GoogleMapKey"));
         staleMinutes_ = readSetting<StaleMinutes>(ini, "StaleMinutes").minutes;
-        alertDesk_->setStaleMinutes(staleMinutes_);
+        alertDesk_->setSilenceMinutes(
+            readSetting<SilenceMinutes>(ini, "SilenceMinutes").minutes.value_or(staleMinutes_));
         // Relative to the INI file's folder, as map files are.
         const QString areas =
             ini.readString(QStringLiteral("General"), QStringLiteral("AreasFile")).trimmed();

@@ -130,7 +130,11 @@ int main(int argc, char** argv) {
     qsizetype alerts = 0;
     round = 1;
     const double refresh = bench::medianSeconds(
-        kRuns, [&] { alerts += evaluator.evaluate(appended, 0, appended.rowCount()).size(); },
+        kRuns,
+        [&] {
+            alerts +=
+                evaluator.evaluate(appended, 0, appended.rowCount(), start.addSecs(round)).size();
+        },
         [&] {
             appended = reportsAt(rounds[round], start.addSecs(round));
             ++round;

@@ -78,7 +78,7 @@ private:
         std::vector<ColumnStore::Cell> cells(9);
         cells[0].integer = id;
         cells[1].text = "station";
-        cells[2].number = toDateTimeValue(kStart.addSecs(fix.minutes * 60));
+        cells[2].number = toDateTimeValue(kStart.addSecs(qint64(fix.minutes) * 60));
         cells[3].integer = fix.radio;
         cells[4].text = ns;
         cells[5].text = lat;
@@ -109,9 +109,18 @@ QStringList described(const QList<Alert>& alerts) {
     return texts;
 }
 
+// Reports that arrive together, at a time of the clock.
+struct Arrival {
+    int atMinutes;
+    QList<Fix> fixes;
+};
+
+constexpr int kMinutesTo2099 = 38659680; // from kStart to 2099-09-01
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Fix>)
+Q_DECLARE_METATYPE(QList<Arrival>)
 
 class TestAlertEvaluator : public QObject {
     Q_OBJECT
@@ -124,6 +133,13 @@ private slots:
     void alertsCarryTheReportsTimeAndPlace();
     void startRaisesNothingForThePast();
     void silenceIsAnnouncedOnceAndClearedByTheNextReport();
+    void onlyFollowedRadiosAreAnnouncedSilent();
+    void silenceMinutesSetTheThreshold_data();
+    void silenceMinutesSetTheThreshold();
+    void aReportArrivingOldRaisesNoSilenceForThePast();
+    void reportsAheadOfTheClockAreHeldApart_data();
+    void reportsAheadOfTheClockAreHeldApart();
+    void aReportFromTheFutureAtStartHidesNothing();
     void aReportMovedInPlaceRaisesNothing();
     void newAreasTakeRadiosInQuietly();
 };
@@ -169,9 +185,9 @@ void TestAlertEvaluator::sequences() {
     for (const Fix& fix : appended)
         reports.add(fix);
 
-    QCOMPARE(described(evaluator.evaluate(reports.rows(), first, reports.count())), alerts);
+    QCOMPARE(described(evaluator.evaluate(reports.rows(), first, reports.count(), kStart)), alerts);
     // Nothing is raised twice.
-    QVERIFY(evaluator.evaluate(reports.rows(), reports.count(), reports.count()).isEmpty());
+    QVERIFY(evaluator.evaluate(reports.rows(), reports.count(), reports.count(), kStart).isEmpty());
 }
 
 void TestAlertEvaluator::rulesAndRadiosChooseTheAlerts_data() {
@@ -211,7 +227,7 @@ void TestAlertEvaluator::rulesAndRadiosChooseTheAlerts() {
     evaluator.start(reports.rows(), reports.index(), kStart);
     reports.add({1, 0.5, 0.5}).add({2, 0.5, 1.5});
 
-    QCOMPARE(described(evaluator.evaluate(reports.rows(), 1, 3)), alerts);
+    QCOMPARE(described(evaluator.evaluate(reports.rows(), 1, 3, kStart)), alerts);
 }
 
 void TestAlertEvaluator::alertsCarryTheReportsTimeAndPlace() {
@@ -222,7 +238,7 @@ void TestAlertEvaluator::alertsCarryTheReportsTimeAndPlace() {
     evaluator.start(reports.rows(), reports.index(), kStart);
     reports.add({3, 0.25, 0.75});
 
-    const QList<Alert> alerts = evaluator.evaluate(reports.rows(), 1, 2);
+    const QList<Alert> alerts = evaluator.evaluate(reports.rows(), 1, 2, kStart.addSecs(180));
     QCOMPARE(alerts.size(), 1);
     QCOMPARE(alerts[0].kind, Alert::Kind::Entered);
     QCOMPARE(alerts[0].area, "A");
@@ -245,7 +261,8 @@ void TestAlertEvaluator::startRaisesNothingForThePast() {
     QVERIFY(evaluator.silences(kStart.addSecs(6 * 60)).isEmpty());
 
     reports.add({7, 0.5, 1.5}).add({8, 0.5, 3.5, 8});
-    QCOMPARE(described(evaluator.follow(reports.rows(), reports.index(), {false, 4, 0, 2}, kStart)),
+    QCOMPARE(described(evaluator.follow(reports.rows(), reports.index(), {false, 4, 0, 2},
+                                        kStart.addSecs(8 * 60))),
              (QStringList{"7 left A", "8 left B"}));
 }
 
@@ -253,6 +270,7 @@ void TestAlertEvaluator::silenceIsAnnouncedOnceAndClearedByTheNextReport() {
     Reports reports;
     reports.add({0, 0.5, -1});
     AlertEvaluator evaluator(10);
+    evaluator.setFollowedRadios({kRadio});
     evaluator.start(reports.rows(), reports.index(), kStart);
 
     QVERIFY(evaluator.silences(kStart.addSecs(9 * 60 + 59)).isEmpty());
@@ -262,11 +280,149 @@ void TestAlertEvaluator::silenceIsAnnouncedOnceAndClearedByTheNextReport() {
     QVERIFY(evaluator.silences(kStart.addSecs(20 * 60)).isEmpty());
 
     reports.add({23, 0.5, -1});
-    QCOMPARE(described(evaluator.evaluate(reports.rows(), 1, 2)),
+    QCOMPARE(described(evaluator.evaluate(reports.rows(), 1, 2, kStart.addSecs(23 * 60))),
              QStringList{"7 reporting again after 23 min"});
     // Reporting again, it may fall silent again.
     QVERIFY(evaluator.silences(kStart.addSecs(30 * 60)).isEmpty());
     QCOMPARE(evaluator.silences(kStart.addSecs(33 * 60)).size(), 1);
+}
+
+void TestAlertEvaluator::onlyFollowedRadiosAreAnnouncedSilent() {
+    Reports reports;
+    reports.add({0, 0.5, -1}).add({0, 0.5, -1, 8});
+    AlertEvaluator evaluator(10);
+    evaluator.setFollowedRadios({kRadio});
+    evaluator.start(reports.rows(), reports.index(), kStart);
+
+    QCOMPARE(described(evaluator.silences(kStart.addSecs(12 * 60))),
+             QStringList{"7 silent: no report for 10 min"});
+    // Radio 8 fell silent unfollowed: following it now rings for no silence
+    // of the past, and its next report is no news either.
+    evaluator.setFollowedRadios({kRadio, 8});
+    QVERIFY(evaluator.silences(kStart.addSecs(13 * 60)).isEmpty());
+    reports.add({20, 0.5, -1, 8});
+    QVERIFY(evaluator.evaluate(reports.rows(), 2, 3, kStart.addSecs(20 * 60)).isEmpty());
+    // Followed while it reports, its next silence is announced.
+    QCOMPARE(described(evaluator.silences(kStart.addSecs(31 * 60))),
+             QStringList{"8 silent: no report for 10 min"});
+}
+
+void TestAlertEvaluator::silenceMinutesSetTheThreshold_data() {
+    QTest::addColumn<int>("silenceMinutes");
+    QTest::addColumn<int>("quietMinutes");
+    QTest::addColumn<QStringList>("alerts");
+
+    QTest::newRow("10, after 9") << 10 << 9 << QStringList{};
+    QTest::newRow("10, after 10") << 10 << 10 << QStringList{"7 silent: no report for 10 min"};
+    QTest::newRow("30, after 29") << 30 << 29 << QStringList{};
+    QTest::newRow("30, after 31") << 30 << 31 << QStringList{"7 silent: no report for 30 min"};
+    QTest::newRow("0, after a week") << 0 << 7 * 24 * 60 << QStringList{};
+}
+
+void TestAlertEvaluator::silenceMinutesSetTheThreshold() {
+    QFETCH(int, silenceMinutes);
+    QFETCH(int, quietMinutes);
+    QFETCH(QStringList, alerts);
+
+    Reports reports;
+    reports.add({0, 0.5, -1});
+    AlertEvaluator evaluator(silenceMinutes);
+    evaluator.setFollowedRadios({kRadio});
+    evaluator.start(reports.rows(), reports.index(), kStart);
+    QCOMPARE(described(evaluator.silences(kStart.addSecs(quietMinutes * 60))), alerts);
+}
+
+void TestAlertEvaluator::aReportArrivingOldRaisesNoSilenceForThePast() {
+    Reports reports;
+    reports.add({0, 0.5, -1});
+    AlertEvaluator evaluator(10);
+    evaluator.setFollowedRadios({kRadio, 8});
+    evaluator.start(reports.rows(), reports.index(), kStart);
+
+    // Radio 8's first report arrives three days old, a tracker sending its
+    // buffer: it is silent, but not since three days for the dispatcher.
+    const QDateTime later = kStart.addDays(3);
+    reports.add({0, 0.5, -1, 8});
+    QVERIFY(evaluator.evaluate(reports.rows(), 1, 2, later).isEmpty());
+    QCOMPARE(described(evaluator.silences(later)), QStringList{"7 silent: no report for 10 min"});
+
+    // Radio 7's buffer arrives late too: no sign that it reports now. Its
+    // first report of the present is.
+    reports.add({30, 0.5, -1}).add({60, 0.5, -1});
+    QVERIFY(evaluator.evaluate(reports.rows(), 2, 4, later).isEmpty());
+    QVERIFY(evaluator.silences(later.addSecs(60)).isEmpty());
+    reports.add({3 * 24 * 60 + 2, 0.5, -1});
+    QCOMPARE(described(evaluator.evaluate(reports.rows(), 4, 5, later.addSecs(2 * 60))),
+             QStringList{"7 reporting again after 4322 min"});
+}
+
+// Radio 7 stands west of A at start; the arrivals follow at their times,
+// then a check for silence 12 minutes after the last.
+void TestAlertEvaluator::reportsAheadOfTheClockAreHeldApart_data() {
+    QTest::addColumn<QList<Arrival>>("arrivals");
+    QTest::addColumn<QStringList>("alerts");
+
+    QTest::newRow("one from 2099 hides no later report, nor a silence")
+        << QList<Arrival>{{1, {{kMinutesTo2099, 0.5, 4.5}}}, {2, {{2, 0.5, 0.5}}}}
+        << QStringList{"7 entered A", "7 silent: no report for 10 min"};
+    QTest::newRow("one from 2099 and a present one arriving together")
+        << QList<Arrival>{{2, {{kMinutesTo2099, 0.5, 4.5}, {2, 0.5, 2.5}}}}
+        << QStringList{"7 entered B", "7 silent: no report for 10 min"};
+    QTest::newRow("within the tolerance, taken at once")
+        << QList<Arrival>{{1, {{5, 0.5, 0.5}}}, {2, {{3, 0.5, 2.5}}}} << QStringList{"7 entered A"};
+    QTest::newRow("twenty minutes ahead, taken when the clock comes near")
+        << QList<Arrival>{{1, {{21, 0.5, 0.5}}}, {2, {{2, 0.5, 2.5}}}, {15, {}}, {16, {}}}
+        << QStringList{"7 entered B", "7 left B", "7 entered A"};
+    QTest::newRow("a radio whose clock runs an hour ahead is never silent")
+        << QList<Arrival>{{1, {{61, 0.5, 0.5}}},
+                          {2, {{62, 0.5, 0.5}}},
+                          {56, {}},
+                          {57, {{117, 0.5, 2.5}}},
+                          {58, {{118, 0.5, 2.5}}}}
+        << QStringList{"7 entered A"};
+}
+
+void TestAlertEvaluator::reportsAheadOfTheClockAreHeldApart() {
+    QFETCH(QList<Arrival>, arrivals);
+    QFETCH(QStringList, alerts);
+
+    Reports reports;
+    reports.add({0, 0.5, -1});
+    AlertEvaluator evaluator(10);
+    evaluator.setFollowedRadios({kRadio});
+    evaluator.setAreas(blocks());
+    evaluator.start(reports.rows(), reports.index(), kStart);
+    QStringList raised;
+    for (const Arrival& arrival : arrivals) {
+        const quint32 first = reports.count();
+        for (const Fix& fix : arrival.fixes)
+            reports.add(fix);
+        raised += described(evaluator.evaluate(reports.rows(), first, reports.count(),
+                                               kStart.addSecs(arrival.atMinutes * 60)));
+    }
+    raised += described(evaluator.silences(kStart.addSecs((arrivals.back().atMinutes + 12) * 60)));
+    QCOMPARE(raised, alerts);
+}
+
+void TestAlertEvaluator::aReportFromTheFutureAtStartHidesNothing() {
+    Reports reports;
+    reports.add({0, 0.5, -1}).add({kMinutesTo2099, 0.5, 4.5});
+    AlertEvaluator evaluator(10);
+    evaluator.setFollowedRadios({kRadio});
+    evaluator.setAreas(blocks());
+    evaluator.start(reports.rows(), reports.index(), kStart.addSecs(60));
+
+    reports.add({2, 0.5, 0.5});
+    QCOMPARE(described(evaluator.evaluate(reports.rows(), 2, 3, kStart.addSecs(2 * 60))),
+             QStringList{"7 entered A"});
+    QCOMPARE(described(evaluator.silences(kStart.addSecs(12 * 60))),
+             QStringList{"7 silent: no report for 10 min"});
+
+    // Read anew, the rows seen keep their places quietly, the future one too.
+    reports.add({13, 0.5, 2.5});
+    QCOMPARE(described(evaluator.follow(reports.rows(), reports.index(), {true, 0, 0, 4},
+                                        kStart.addSecs(13 * 60))),
+             (QStringList{"7 reporting again after 11 min", "7 left A", "7 entered B"}));
 }
 
 void TestAlertEvaluator::aReportMovedInPlaceRaisesNothing() {
@@ -296,7 +452,7 @@ void TestAlertEvaluator::newAreasTakeRadiosInQuietly() {
     evaluator.start(reports.rows(), reports.index(), kStart);
     evaluator.setAreas(blocks());
     reports.add({1, 0.5, 1.5});
-    QCOMPARE(described(evaluator.evaluate(reports.rows(), 1, 2)), QStringList{"7 left A"});
+    QCOMPARE(described(evaluator.evaluate(reports.rows(), 1, 2, kStart)), QStringList{"7 left A"});
 }
 
 QTEST_APPLESS_MAIN(TestAlertEvaluator)
