@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -17,9 +19,20 @@
 
 namespace {
 
-// Far above any real file (10,000 areas of 50 points are some 20 MB); a
-// larger one is refused before it is read into memory.
-constexpr qint64 kLargestFileBytes = 256 * 1024 * 1024;
+// Of a read's progress, reading the bytes takes this share, parsing the rest;
+// of parsing, the JSON text this share and building the areas the rest.
+constexpr int kBytesShare = 40;
+constexpr int kTextShare = 30;
+constexpr qint64 kChunkBytes = 1024 * 1024;
+
+void tell(const AreaFile::Progress& progress, int percent) {
+    if (progress && !progress(percent))
+        throw AreaFile::Stopped{};
+}
+
+QString counted(qint64 number) {
+    return QLocale(QLocale::English).toString(number);
+}
 
 const QString kRuleNames[] = {QStringLiteral("enter"), QStringLiteral("leave"),
                               QStringLiteral("both")};
@@ -99,6 +112,37 @@ QJsonValue radiosValue(const AreaRadios& radios) {
     return QStringLiteral("all");
 }
 
+qint64 pointsOf(const QJsonObject& feature) {
+    const QJsonObject geometry = feature.value(QLatin1String("geometry")).toObject();
+    if (geometry.value(QLatin1String("type")).toString() != QLatin1String("Polygon"))
+        return 1;
+    qint64 points = 0;
+    for (const QJsonValue ring : geometry.value(QLatin1String("coordinates")).toArray())
+        points += ring.toArray().size();
+    return points;
+}
+
+// Counting comes before any area is built: building a polygon checks all
+// of its edges against each other.
+void checkBounds(const QJsonArray& features) {
+    if (features.size() > AreaFile::mostAreas)
+        throw Error(QStringLiteral("it holds %1 areas, more than the %2 a file may hold")
+                        .arg(counted(features.size()), counted(AreaFile::mostAreas)));
+    qint64 total = 0;
+    for (qsizetype k = 0; k < features.size(); ++k) {
+        const qint64 points = pointsOf(features[k].toObject());
+        if (points > AreaFile::mostPointsOfAnArea)
+            throw Error(
+                QStringLiteral("feature %1 has %2 points, more than the %3 an area may have")
+                    .arg(k + 1)
+                    .arg(counted(points), counted(AreaFile::mostPointsOfAnArea)));
+        total += points;
+    }
+    if (total > AreaFile::mostPoints)
+        throw Error(QStringLiteral("its areas have %1 points, more than the %2 a file may hold")
+                        .arg(counted(total), counted(AreaFile::mostPoints)));
+}
+
 Area areaOf(const QJsonObject& feature, int number) {
     const QJsonObject properties = feature.value(QLatin1String("properties")).toObject();
     const QJsonValue nameValue = properties.value(QLatin1String("name"));
@@ -142,8 +186,9 @@ bool leadsRoundInALoop(const QString& path) {
 
 } // namespace
 
-std::vector<Area> AreaFile::parse(const QByteArray& json) {
-    if (json.trimmed().isEmpty())
+std::vector<Area> AreaFile::parse(const QByteArray& json, const Progress& progress) {
+    // Not trimmed(): that copies the whole text.
+    if (std::all_of(json.cbegin(), json.cend(), [](char c) { return QChar::isSpace(uchar(c)); }))
         throw Error(QStringLiteral("the file is empty"));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
@@ -152,15 +197,18 @@ std::vector<Area> AreaFile::parse(const QByteArray& json) {
                         .arg(parseError.errorString())
                         .arg(parseError.offset));
     }
+    tell(progress, kTextShare);
     const QJsonObject root = document.object();
     if (root.value(QLatin1String("type")).toString() != QLatin1String("FeatureCollection") ||
         !root.value(QLatin1String("features")).isArray())
         throw Error(QStringLiteral("it is not a GeoJSON FeatureCollection"));
 
     const QJsonArray features = root.value(QLatin1String("features")).toArray();
+    checkBounds(features);
     std::vector<Area> areas;
     areas.reserve(features.size());
     for (qsizetype k = 0; k < features.size(); ++k) {
+        tell(progress, kTextShare + int((100 - kTextShare) * k / features.size()));
         try {
             areas.push_back(areaOf(features[k].toObject(), int(k) + 1));
         } catch (const Error& error) {
@@ -170,8 +218,10 @@ std::vector<Area> AreaFile::parse(const QByteArray& json) {
     return areas;
 }
 
-std::vector<Area> AreaFile::read(const QString& path) {
+std::vector<Area> AreaFile::read(const QString& path, const Progress& progress) {
     const QFileInfo info(path);
+    const QString tooLarge =
+        QStringLiteral("it is larger than %1 MiB").arg(largestFileBytes / (1024 * 1024));
     QString why;
     QByteArray bytes;
     if (!info.exists()) {
@@ -180,18 +230,29 @@ std::vector<Area> AreaFile::read(const QString& path) {
                   : QStringLiteral("the file does not exist");
     } else if (!info.isFile()) {
         why = QStringLiteral("it is not a file");
-    } else if (info.size() > kLargestFileBytes) {
-        why = QStringLiteral("it is larger than 256 MiB");
+    } else if (info.size() > largestFileBytes) {
+        why = tooLarge;
     } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             why = file.errorString();
-        else
-            bytes = file.readAll();
+        bytes.reserve(info.size());
+        while (why.isEmpty() && !file.atEnd()) {
+            const QByteArray chunk = file.read(kChunkBytes);
+            if (chunk.isEmpty())
+                why = file.errorString();
+            bytes += chunk;
+            if (bytes.size() > largestFileBytes)
+                why = tooLarge; // it grew while read
+            tell(progress, int(kBytesShare * std::min<qint64>(bytes.size(), info.size()) /
+                               std::max<qint64>(info.size(), 1)));
+        }
     }
     try {
         if (why.isEmpty())
-            return parse(bytes);
+            return parse(bytes, [&](int percent) {
+                return !progress || progress(kBytesShare + (100 - kBytesShare) * percent / 100);
+            });
     } catch (const Error& error) {
         why = error.message();
     }

@@ -22,6 +22,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMainWindow>
+#include <QProgressDialog>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -29,6 +31,8 @@ namespace {
 constexpr int kSilenceCheckMs = 15000;
 // The panel's first height: some eight alerts, the map keeping the most room.
 constexpr int kPanelHeight = 200;
+// A read of an areas file shows its progress only when it lasts.
+constexpr int kAreasProgressAfterMs = 500;
 
 const QString kAreasFilter = QStringLiteral("GeoJSON areas (*.geojson *.json);;All files (*)");
 
@@ -64,7 +68,9 @@ AlertDesk::AlertDesk(QMainWindow* window, TWebBrowser& page, RadioTree& tree,
     connect(&silenceCheck_, &QTimer::timeout, this, &AlertDesk::checkSilence);
 }
 
-AlertDesk::~AlertDesk() = default;
+AlertDesk::~AlertDesk() {
+    dropAreasRead();
+}
 
 void AlertDesk::setSilenceMinutes(int minutes) {
     std::vector<Area> areas = evaluator_->areas();
@@ -72,15 +78,70 @@ void AlertDesk::setSilenceMinutes(int minutes) {
     evaluator_->setAreas(std::move(areas));
 }
 
-bool AlertDesk::openAreasFile(const QString& path) {
-    try {
-        setAreas(AreaFile::read(path));
-        areasFile_ = path;
-        return true;
-    } catch (const Error& error) {
-        showPlainMessage(error.message());
-        return false;
+void AlertDesk::openAreasFile(const QString& path) {
+    dropAreasRead();
+    areasReadPath_ = path;
+    areasRead_ = new QFutureWatcher<AreasRead>(this);
+    areasProgress_ = new QProgressDialog(
+        QStringLiteral("Reading the areas file \"%1\"\u2026").arg(QFileInfo(path).fileName()),
+        QStringLiteral("Cancel"), 0, 100, window_);
+    areasProgress_->setObjectName(QStringLiteral("AreasFileProgress"));
+    areasProgress_->setWindowTitle(applicationTitle());
+    areasProgress_->setWindowModality(Qt::WindowModal);
+    areasProgress_->setAutoClose(false);
+    areasProgress_->setAutoReset(false);
+    areasProgress_->setMinimumDuration(kAreasProgressAfterMs);
+    connect(areasRead_, &QFutureWatcherBase::progressValueChanged, areasProgress_,
+            &QProgressDialog::setValue);
+    connect(areasProgress_, &QProgressDialog::canceled, areasRead_, &QFutureWatcherBase::cancel);
+    connect(areasRead_, &QFutureWatcherBase::finished, this, &AlertDesk::endAreasRead);
+    areasRead_->setFuture(QtConcurrent::run([path](QPromise<AreasRead>& promise) {
+        promise.setProgressRange(0, 100);
+        AreasRead read;
+        try {
+            read.areas = AreaFile::read(path, [&promise](int percent) {
+                promise.setProgressValue(percent);
+                return !promise.isCanceled();
+            });
+        } catch (const AreaFile::Stopped&) {
+            return;
+        } catch (const Error& error) {
+            read.problem = error.message();
+        }
+        promise.addResult(std::move(read));
+    }));
+}
+
+void AlertDesk::endAreasRead() {
+    QFuture<AreasRead> future = areasRead_->future();
+    const QString path = areasReadPath_;
+    const bool cancelled = future.isCanceled() || future.resultCount() == 0;
+    AreasRead read = cancelled ? AreasRead() : future.takeResult();
+    dropAreasRead();
+    if (cancelled) {
+        emit areasFileEnded(false);
+        return;
     }
+    if (!read.problem.isEmpty()) {
+        showPlainMessage(read.problem);
+        emit areasFileEnded(false);
+        return;
+    }
+    setAreas(std::move(read.areas));
+    areasFile_ = path;
+    emit areasFileEnded(true);
+}
+
+// A read still going stops at its next step; what it finds is not taken.
+void AlertDesk::dropAreasRead() {
+    if (!areasRead_)
+        return;
+    areasRead_->disconnect(this);
+    if (!areasRead_->isFinished())
+        areasRead_->cancel();
+    areasRead_->deleteLater();
+    areasRead_ = nullptr;
+    delete areasProgress_;
 }
 
 void AlertDesk::follow(const ColumnStore& rows, const RadioTimeIndex& index,

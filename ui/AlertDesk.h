@@ -3,7 +3,9 @@
 #include "alerts/AlertEvaluator.h"
 #include "store/TableReplica.h"
 
+#include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -13,6 +15,7 @@ class AlertPanel;
 class ExportActions;
 class QDockWidget;
 class QMainWindow;
+class QProgressDialog;
 class RadioTree;
 class TWebBrowser;
 
@@ -30,9 +33,12 @@ public:
     // Before the first rows are read: after how long without a report a
     // ticked radio is announced silent; 0 for never.
     void setSilenceMinutes(int minutes);
-    // The areas of the file replace those held; a file that does not read
-    // keeps them and shows one message. False then.
-    bool openAreasFile(const QString& path);
+    // Reads the file beside the window, which answers meanwhile; a progress
+    // dialog with Cancel shows when the read takes a while. The file's areas
+    // replace those held; a file that does not read keeps them and shows one
+    // message, a cancelled read keeps them. A read still going is cancelled.
+    // areasFileEnded tells the end.
+    void openAreasFile(const QString& path);
     // After a refresh or an adopted load of the position table.
     void follow(const ColumnStore& rows, const RadioTimeIndex& index,
                 const TableReplica::Change& change);
@@ -47,7 +53,18 @@ public:
     AlertPanel& panel() const { return *panel_; }
     const std::vector<Area>& areas() const { return evaluator_->areas(); }
 
+signals:
+    // After openAreasFile: whether the file's areas are held now.
+    void areasFileEnded(bool opened);
+
 private:
+    struct AreasRead {
+        std::vector<Area> areas;
+        QString problem; // the message for a file that does not read
+    };
+
+    void endAreasRead();
+    void dropAreasRead();
     void raise(const QList<Alert>& alerts);
     void checkSilence();
     QList<Alert> silences(const QDateTime& now);
@@ -67,4 +84,7 @@ private:
     QTimer silenceCheck_;
     std::optional<GeoPoint> lastClick_;
     QString areasFile_;
+    QFutureWatcher<AreasRead>* areasRead_ = nullptr;
+    QString areasReadPath_;
+    QPointer<QProgressDialog> areasProgress_;
 };

@@ -58,6 +58,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -252,7 +253,9 @@ void giveAreas(Tcoor_pos& window, int count, const QString& folder) {
     if (!file.open(QIODevice::WriteOnly) || file.write(AreaFile::toJson(areas)) < 0)
         qFatal("Cannot write %s", qPrintable(path));
     file.close();
-    if (!window.alertDesk().openAreasFile(path))
+    QSignalSpy ended(&window.alertDesk(), &AlertDesk::areasFileEnded);
+    window.alertDesk().openAreasFile(path);
+    if (!ended.wait(120000) || !ended.front().front().toBool())
         qFatal("The areas were not taken");
     std::printf("   alerts on: %d areas of 50 vertices\n", count);
 }

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 QByteArray squareFeature(const QString& name, double west) {
@@ -20,6 +22,30 @@ QByteArray collection(const QList<QByteArray>& features) {
     return R"({"type":"FeatureCollection","features":[)" + features.join(',') + "]}";
 }
 
+// A polygon of that many points round a circle.
+QByteArray roundFeature(int points) {
+    QByteArray ring;
+    for (int k = 0; k < points; ++k) {
+        const double turn = 2 * M_PI * k / points;
+        ring += (k ? ",[" : "[") + QByteArray::number(std::cos(turn)) + ',' +
+                QByteArray::number(std::sin(turn)) + ']';
+    }
+    return R"({"type":"Feature","geometry":{"type":"Polygon","coordinates":[[)" + ring + "]]}}";
+}
+
+QList<QByteArray> copies(const QByteArray& feature, int count) {
+    return QList<QByteArray>(count, feature);
+}
+
+const QByteArray kCircle =
+    R"({"type":"Feature","properties":{"radius":50},"geometry":{"type":"Point","coordinates":[0,0]}})";
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 } // namespace
 
 class TestAreaFile : public QObject {
@@ -29,7 +55,11 @@ private slots:
     void writtenAreasReadBackTheSame();
     void badFilesAreOneMessage_data();
     void badFilesAreOneMessage();
-    void tenThousandAreas();
+    void asManyAreasAsAFileMayHold();
+    void boundsAreOneMessageNamingThem_data();
+    void boundsAreOneMessageNamingThem();
+    void aFileTooLargeIsNotRead();
+    void readTellsItsProgressAndStopsWhenAsked();
     void readNamesTheFile();
 };
 
@@ -145,14 +175,95 @@ void TestAreaFile::badFilesAreOneMessage() {
     }
 }
 
-void TestAreaFile::tenThousandAreas() {
+void TestAreaFile::asManyAreasAsAFileMayHold() {
     QList<QByteArray> features;
-    for (int k = 0; k < 10000; ++k)
-        features.append(squareFeature(QString::number(k), -170 + k * 0.03));
+    for (int k = 0; k < AreaFile::mostAreas; ++k)
+        features.append(squareFeature(QString::number(k), -170 + k * 0.3));
     const std::vector<Area> areas = AreaFile::parse(collection(features));
-    QCOMPARE(areas.size(), size_t(10000));
-    QCOMPARE(areas.back().name(), "9999");
+    QCOMPARE(areas.size(), size_t(AreaFile::mostAreas));
+    QCOMPARE(areas.back().name(), "999");
     QVERIFY(AreaFile::parse(collection({})).empty());
+}
+
+// Past these the map page stops answering; a bad file of that size is told
+// by the bound, before any area is built.
+void TestAreaFile::boundsAreOneMessageNamingThem_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a hundred thousand circles")
+        << collection(copies(kCircle, 100000))
+        << "it holds 100,000 areas, more than the 1,000 a file may hold";
+    QTest::newRow("one more than the areas a file may hold")
+        << collection(copies(kCircle, 1001))
+        << "it holds 1,001 areas, more than the 1,000 a file may hold";
+    QTest::newRow("a polygon of a million points")
+        << collection({squareFeature("a", 0), roundFeature(1000000)})
+        << "feature 2 has 1,000,000 points, more than the 20,000 an area may have";
+    QTest::newRow("one more than the points an area may have")
+        << collection({roundFeature(20001)})
+        << "feature 1 has 20,001 points, more than the 20,000 an area may have";
+    QTest::newRow("more points in all than a file may hold")
+        << collection(copies(roundFeature(20000), 3) + QList<QByteArray>{squareFeature("a", 0)})
+        << "its areas have 60,005 points, more than the 50,000 a file may hold";
+}
+
+void TestAreaFile::boundsAreOneMessageNamingThem() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, message);
+    try {
+        AreaFile::parse(json);
+        QFAIL("the file was taken");
+    } catch (const Error& error) {
+        QCOMPARE(error.message(), message);
+    }
+}
+
+void TestAreaFile::aFileTooLargeIsNotRead() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.geojson");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(AreaFile::largestFileBytes + 1)); // sparse: no room taken
+    file.close();
+    try {
+        AreaFile::read(path);
+        QFAIL("the file was taken");
+    } catch (const Error& error) {
+        QCOMPARE(
+            error.message(),
+            QStringLiteral("The areas file \"%1\" could not be opened: it is larger than 16 MiB.")
+                .arg(path));
+    }
+}
+
+void TestAreaFile::readTellsItsProgressAndStopsWhenAsked() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("areas.geojson");
+    QList<QByteArray> features;
+    for (int k = 0; k < 1000; ++k)
+        features.append(squareFeature(QString::number(k), -170 + k * 0.1));
+    writeFile(path, collection(features));
+
+    QList<int> told;
+    QCOMPARE(AreaFile::read(path,
+                            [&](int percent) {
+                                told.append(percent);
+                                return true;
+                            })
+                 .size(),
+             size_t(1000));
+    QVERIFY(told.size() > 10);
+    QVERIFY(std::is_sorted(told.begin(), told.end()));
+    QVERIFY(told.front() >= 0 && told.back() <= 100 && told.back() > 90);
+
+    // Asked to stop while the areas are built: no areas, no message.
+    int calls = 0;
+    QVERIFY_THROWS_EXCEPTION(AreaFile::Stopped, AreaFile::read(path, [&](int percent) {
+                                 ++calls;
+                                 return percent < 80;
+                             }));
+    QVERIFY(calls < told.size());
 }
 
 void TestAreaFile::readNamesTheFile() {

@@ -4,6 +4,7 @@
 #include "../support/ProgramUnderTest.h"
 #include "../support/TestDatabase.h"
 #include "alerts/AlertLog.h"
+#include "alerts/AreaFile.h"
 #include "app/Application.h"
 #include "map/browser/MapUrlScheme.h"
 #include "map/browser/TWebBrowser.h"
@@ -13,7 +14,9 @@
 #include "ui/coorposunit.h"
 
 #include <QDockWidget>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -23,6 +26,47 @@ namespace {
 const QByteArray kAreas = R"({"type":"FeatureCollection","features":[{"type":"Feature",
   "properties":{"name":"Yard <b>","rule":"enter"},"geometry":{"type":"Polygon",
   "coordinates":[[[29.05,41.05],[29.15,41.05],[29.15,41.15],[29.05,41.15],[29.05,41.05]]]}}]})";
+
+// As many areas and points as a file may hold, each with a long note: square
+// blocks in rows east of the yard.
+QByteArray areasAtTheBounds() {
+    const int sidePoints = AreaFile::mostPoints / AreaFile::mostAreas / 4;
+    const QByteArray note(8000, 'x');
+    QByteArray features;
+    for (int k = 0; k < AreaFile::mostAreas; ++k) {
+        const double west = 30 + (k % 100) * 0.01;
+        const double south = 41 + (k / 100) * 0.01;
+        QByteArray ring;
+        for (int side = 0; side < 4; ++side) {
+            for (int step = 0; step < sidePoints; ++step) {
+                const double along = 0.008 * step / sidePoints;
+                const double lng = side == 0   ? west + along
+                                   : side == 1 ? west + 0.008
+                                   : side == 2 ? west + 0.008 - along
+                                               : west;
+                const double lat = side == 0   ? south
+                                   : side == 1 ? south + along
+                                   : side == 2 ? south + 0.008
+                                               : south + 0.008 - along;
+                ring += (ring.isEmpty() ? "[" : ",[") + QByteArray::number(lng) + ',' +
+                        QByteArray::number(lat) + ']';
+            }
+        }
+        features += (k ? "," : "") + QByteArray(R"({"type":"Feature","properties":{"note":")") +
+                    note + R"("},"geometry":{"type":"Polygon",)" + R"("coordinates":[[)" + ring +
+                    "]]}}";
+    }
+    return R"({"type":"FeatureCollection","features":[)" + features + "]}";
+}
+
+// Opens the file and waits for its read's end: whether its areas are held.
+bool openAreasFile(AlertDesk& desk, const QString& path) {
+    QSignalSpy ended(&desk, &AlertDesk::areasFileEnded);
+    desk.openAreasFile(path);
+    if (ended.isEmpty() && !ended.wait(60000))
+        return false;
+    return ended.size() == 1 && ended.front().front().toBool();
+}
 
 } // namespace
 
@@ -35,6 +79,8 @@ private slots:
     void areasFileIsReadAtStartUp();
     void aRadioDrivingInIsAlertedAndMarkedUntilAcknowledged();
     void aBadAreasFileKeepsTheAreasHeld();
+    void aCancelledReadKeepsTheAreasHeld();
+    void theWindowAnswersWhileALargeAreasFileIsRead();
     void cleanupTestCase();
 
 private:
@@ -60,8 +106,8 @@ void TestAlertDesk::initTestCase() {
 }
 
 void TestAlertDesk::areasFileIsReadAtStartUp() {
+    QTRY_COMPARE(window().alertDesk().areas().size(), size_t(1));
     QVERIFY2(boxes_->texts().isEmpty(), qPrintable(boxes_->texts().join('\n')));
-    QCOMPARE(window().alertDesk().areas().size(), size_t(1));
     QCOMPARE(window().alertDesk().areas().front().name(), "Yard <b>");
     // Shown on the map, the name as text.
     QTRY_COMPARE(countInPage(window().controls().WebBrowser1->page(), ".gmap-area"), 1);
@@ -108,17 +154,55 @@ void TestAlertDesk::aBadAreasFileKeepsTheAreasHeld() {
     boxes_->clear();
     writeFile("bad.geojson", R"({"type":"FeatureCollection","features":[{"type":"Feature",
       "geometry":{"type":"Polygon","coordinates":[[[0,0],[1,1],[1,0],[0,1],[0,0]]]}}]})");
-    QVERIFY(!window().alertDesk().openAreasFile("bad.geojson"));
+    QVERIFY(!openAreasFile(window().alertDesk(), "bad.geojson"));
     QCOMPARE(boxes_->texts(),
              QStringList{"The areas file \"bad.geojson\" could not be opened: feature 1: Area "
                          "\"Area 1\" is not a simple polygon: its edges cross each other."});
     QCOMPARE(window().alertDesk().areas().size(), size_t(1));
 }
 
+void TestAlertDesk::aCancelledReadKeepsTheAreasHeld() {
+    boxes_->clear();
+    writeFile("large.geojson", areasAtTheBounds());
+    AlertDesk& desk = window().alertDesk();
+    QSignalSpy ended(&desk, &AlertDesk::areasFileEnded);
+    desk.openAreasFile("large.geojson");
+    auto* progress = window().findChild<QProgressDialog*>("AreasFileProgress");
+    QVERIFY(progress);
+    progress->findChild<QPushButton*>()->click();
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(ended.front().front().toBool(), false);
+    QCOMPARE(desk.areas().size(), size_t(1));
+    QVERIFY(boxes_->texts().isEmpty());
+    QTRY_VERIFY(!window().findChild<QProgressDialog*>("AreasFileProgress"));
+}
+
+// The file is read beside the window: its timers keep firing, and the page
+// draws the areas a file may hold.
+void TestAlertDesk::theWindowAnswersWhileALargeAreasFileIsRead() {
+    boxes_->clear();
+    AlertDesk& desk = window().alertDesk();
+    int ticks = 0;
+    QTimer ticking;
+    ticking.setInterval(0);
+    connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start();
+    int ticksAtTheEnd = -1;
+    connect(&desk, &AlertDesk::areasFileEnded, &ticking, [&] { ticksAtTheEnd = ticks; });
+
+    QVERIFY(openAreasFile(desk, "large.geojson"));
+    QVERIFY2(ticksAtTheEnd > 0, "the window's timers stood still while the file was read");
+    QCOMPARE(desk.areas().size(), size_t(AreaFile::mostAreas));
+    QVERIFY(boxes_->texts().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(countInPage(window().controls().WebBrowser1->page(), ".gmap-area"),
+                              AreaFile::mostAreas, 60000);
+}
+
 void TestAlertDesk::cleanupTestCase() {
     program_.stop();
     QFile::remove(iniBesideExecutable());
     QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath("areas.geojson"));
+    QFile::remove("large.geojson");
 }
 
 int main(int argc, char** argv) {
