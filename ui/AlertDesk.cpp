@@ -17,6 +17,7 @@
 #include "ui/views/StaleMinutes.h"
 
 #include <QDockWidget>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -25,12 +26,16 @@
 #include <QProgressDialog>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 // A radio may fall silent between refreshes, or with auto refresh off.
 constexpr int kSilenceCheckMs = 15000;
-// The panel's first height: some eight alerts, the map keeping the most room.
-constexpr int kPanelHeight = 200;
+// The panel's first size: some eight alerts, over the map's lower left corner.
+constexpr int kPanelWidth = 760;
+constexpr int kPanelHeight = 240;
+constexpr int kPanelMargin = 12;
 // A read of an areas file shows its progress only when it lasts.
 constexpr int kAreasProgressAfterMs = 500;
 
@@ -52,7 +57,13 @@ AlertDesk::AlertDesk(QMainWindow* window, TWebBrowser& page, RadioTree& tree,
     dock_->setObjectName(QStringLiteral("AlertsDock"));
     dock_->setWidget(panel_);
     window->addDockWidget(Qt::BottomDockWidgetArea, dock_);
+    // A window of its own over the map: the fixed layout keeps all its room
+    // and the keys stay where the dispatcher works. Docked by the dispatcher,
+    // it stays docked.
+    dock_->setFloating(true);
+    dock_->setAttribute(Qt::WA_ShowWithoutActivating);
     dock_->hide();
+    dock_->installEventFilter(this);
 
     connect(panel_, &AlertPanel::markedRadiosChanged, this, &AlertDesk::markRadios);
     connect(panel_, &AlertPanel::centreRequested, this, &AlertDesk::centreOn);
@@ -179,8 +190,9 @@ void AlertDesk::raise(const QList<Alert>& alerts) {
     const QHash<qint32, QString> names = tree_.memberNames();
     panel_->setMemberNames(names);
     panel_->addAlerts(alerts);
-    showPanel();
-    if (!window_->isActiveWindow()) {
+    if (!panelClosed_)
+        openPanel();
+    if (!window_->isActiveWindow() || !dock_->isVisible()) {
         const Alert& newest = alerts.back();
         const QString name = names.value(newest.radio);
         DesktopNotifier::notify(
@@ -226,11 +238,36 @@ void AlertDesk::centreOn(GeoPoint position) {
 }
 
 void AlertDesk::showPanel() {
-    if (!dock_->isVisible()) {
-        dock_->show();
-        window_->resizeDocks({dock_}, {kPanelHeight}, Qt::Vertical);
+    panelClosed_ = false;
+    openPanel();
+}
+
+// As the dispatcher left it: floating or docked, where and at what size.
+void AlertDesk::openPanel() {
+    if (dock_->isVisible()) {
+        dock_->raise();
+        return;
     }
+    if (!panelPlaced_ && dock_->isFloating()) {
+        const QRect map(page_.mapToGlobal(QPoint(0, 0)), page_.size());
+        const QSize size(std::min(kPanelWidth, map.width() - 2 * kPanelMargin), kPanelHeight);
+        dock_->setGeometry(
+            QRect(map.bottomLeft() + QPoint(kPanelMargin, -kPanelMargin - size.height()), size));
+    }
+    panelPlaced_ = true;
+    const bool wasActive = window_->isActiveWindow();
+    dock_->show();
     dock_->raise();
+    // A window system that activates each window shown, whatever it asks,
+    // gives the keys back.
+    if (wasActive && dock_->isFloating())
+        window_->activateWindow();
+}
+
+bool AlertDesk::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dock_ && event->type() == QEvent::Close)
+        panelClosed_ = true;
+    return QObject::eventFilter(watched, event);
 }
 
 void AlertDesk::showAreasDialog() {

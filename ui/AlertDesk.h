@@ -20,9 +20,10 @@ class RadioTree;
 class TWebBrowser;
 
 // The alerts in the main window: the evaluator fed by every read of the
-// position table, the alert panel in a dock (hidden until the first alert or
-// Map > Alerts), the areas file and dialog, and what the map shows of them.
-// Nothing here changes a run's commands: areas and marks are sent apart.
+// position table, the alert panel in a dock that floats in a window of its
+// own (hidden until the first alert or Map > Alerts), the areas file and
+// dialog, and what the map shows of them. Nothing here changes a run's
+// commands: areas and marks are sent apart.
 class AlertDesk : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +58,9 @@ signals:
     // After openAreasFile: whether the file's areas are held now.
     void areasFileEnded(bool opened);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct AreasRead {
         std::vector<Area> areas;
@@ -66,6 +70,7 @@ private:
     void endAreasRead();
     void dropAreasRead();
     void raise(const QList<Alert>& alerts);
+    void openPanel();
     void checkSilence();
     QList<Alert> silences(const QDateTime& now);
     void setAreas(std::vector<Area> areas);
@@ -81,6 +86,9 @@ private:
     std::unique_ptr<AlertEvaluator> evaluator_;
     QDockWidget* dock_;
     AlertPanel* panel_;
+    bool panelPlaced_ = false;
+    // Closed by the dispatcher: new alerts ring and mark, but leave it closed.
+    bool panelClosed_ = false;
     QTimer silenceCheck_;
     std::optional<GeoPoint> lastClick_;
     QString areasFile_;

@@ -12,8 +12,14 @@
 #include "ui/AlertDesk.h"
 #include "ui/alerts/AlertPanel.h"
 #include "ui/coorposunit.h"
+#include "ui/widgets/OwnerDrawnTabWidget.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -68,6 +74,21 @@ bool openAreasFile(AlertDesk& desk, const QString& path) {
     return ended.size() == 1 && ended.front().front().toBool();
 }
 
+// What the fixed layout gives the dispatcher, and where the keys go.
+struct LayoutSeen {
+    QSize map;
+    QSize tree;
+    QSize options;
+    QWidget* focus = nullptr;
+    QWidget* active = nullptr;
+};
+
+LayoutSeen layoutOf(const Tcoor_pos& window) {
+    const CoorPosLayout& ui = window.controls();
+    return {ui.WebBrowser1->size(), ui.JvTreeView1->size(), ui.JvgPageControl2->size(),
+            QApplication::focusWidget(), QApplication::activeWindow()};
+}
+
 } // namespace
 
 // The alerts in the whole window: the areas file named in the INI file, a
@@ -78,6 +99,7 @@ private slots:
     void initTestCase();
     void areasFileIsReadAtStartUp();
     void aRadioDrivingInIsAlertedAndMarkedUntilAcknowledged();
+    void theDispatchersChoiceOfThePanelHolds();
     void aBadAreasFileKeepsTheAreasHeld();
     void aCancelledReadKeepsTheAreasHeld();
     void theWindowAnswersWhileALargeAreasFileIsRead();
@@ -85,6 +107,11 @@ private slots:
 
 private:
     Tcoor_pos& window() const { return program_.window(); }
+    // The radio drives into the yard and the next run raises the alert of it.
+    void crossTheYard();
+    // Every window event handled, the layout done.
+    void settle();
+    void verifyLayoutAsSeen(const LayoutSeen& before);
 
     ProgramUnderTest program_;
     std::unique_ptr<MessageBoxWatcher> boxes_;
@@ -125,18 +152,25 @@ void TestAlertDesk::aRadioDrivingInIsAlertedAndMarkedUntilAcknowledged() {
     QTRY_COMPARE(countInPage(page->page(), "img.gmap-marker"), 1);
     QCOMPARE(countInPage(page->page(), ".gmap-marker-alert"), 0);
 
-    // 41.060000 is 41.1 degrees: inside the yard.
-    TestDatabase(program_.databasePath())
-        .addReport(12, storedTime(QDateTime::currentDateTime()), "41.060000", "29.060000");
-    window().ToolButton1Click();
+    // A dispatcher at work in the tree, on a small screen: the panel that
+    // opens by itself takes none of the layout's room, nor the keys.
+    window().resize(1280, 800);
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+    window().controls().JvTreeView1->setFocus();
+    settle();
+    const LayoutSeen before = layoutOf(window());
+    QCOMPARE(before.focus, window().controls().JvTreeView1);
 
+    crossTheYard();
     AlertPanel& panel = window().alertDesk().panel();
-    QTRY_COMPARE(panel.log().entries().size(), 1);
+    QCOMPARE(panel.log().entries().size(), 1);
     QVERIFY(window().alertDesk().dock()->isVisible());
-    auto* list = panel.findChild<QTreeWidget*>("AlertList");
-    QCOMPARE(list->topLevelItem(0)->text(2), "Ann Lee");
-    QCOMPARE(list->topLevelItem(0)->text(3), "entered");
-    QCOMPARE(list->topLevelItem(0)->text(4), "Yard <b>");
+    verifyLayoutAsSeen(before);
+    const QAbstractItemModel* list = panel.findChild<QTreeView*>("AlertList")->model();
+    QCOMPARE(list->index(0, 2).data(), "Ann Lee");
+    QCOMPARE(list->index(0, 3).data(), "entered");
+    QCOMPARE(list->index(0, 4).data(), "Yard <b>");
     QTRY_COMPARE(countInPage(page->page(), "img.gmap-marker-alert"), 1);
     QVERIFY(evaluateInPage(page->page(), "document.querySelector('.gmap-radio-alert').textContent")
                 .toString()
@@ -148,6 +182,91 @@ void TestAlertDesk::aRadioDrivingInIsAlertedAndMarkedUntilAcknowledged() {
     panel.findChild<QPushButton*>("AcknowledgeAllAlerts")->click();
     QTRY_COMPARE(countInPage(page->page(), "img.gmap-marker-alert"), 0);
     QCOMPARE(countInPage(page->page(), "img.gmap-marker"), 1);
+}
+
+// Moved, closed, docked and sized by the dispatcher, the panel stays so at
+// the next alerts; closed, it is back by Map > Alerts.
+void TestAlertDesk::theDispatchersChoiceOfThePanelHolds() {
+    QDockWidget* dock = window().alertDesk().dock();
+    QAction* showAlerts = window().controls().ShowAlerts;
+    QVERIFY(dock->isFloating());
+    const QRect moved(dock->geometry().topLeft() + QPoint(40, -30), QSize(700, 260));
+    dock->setGeometry(moved);
+    settle();
+    const LayoutSeen before = layoutOf(window());
+
+    crossTheYard();
+    QVERIFY(dock->isVisible());
+    QVERIFY(dock->isFloating());
+    QCOMPARE(dock->geometry(), moved);
+
+    dock->close();
+    crossTheYard();
+    QVERIFY(!dock->isVisible());
+    verifyLayoutAsSeen(before);
+    showAlerts->trigger();
+    settle();
+    QVERIFY(dock->isVisible());
+    QCOMPARE(dock->geometry(), moved);
+
+    // Docked below the map at a height of the dispatcher's: their choice.
+    dock->setFloating(false);
+    window().resizeDocks({dock}, {150}, Qt::Vertical);
+    settle();
+    const int height = dock->height();
+    const QSize map = window().controls().WebBrowser1->size();
+    crossTheYard();
+    QVERIFY(!dock->isFloating());
+    QCOMPARE(dock->height(), height);
+    dock->close();
+    crossTheYard();
+    QVERIFY(!dock->isVisible());
+    showAlerts->trigger();
+    settle();
+    QVERIFY(dock->isVisible());
+    QVERIFY(!dock->isFloating());
+    QCOMPARE(dock->height(), height);
+    QCOMPARE(window().controls().WebBrowser1->size(), map);
+}
+
+void TestAlertDesk::crossTheYard() {
+    const qsizetype alerts = window().alertDesk().panel().log().entries().size();
+    // Out of the yard (41.000000 is south-west of it), then in again
+    // (41.060000 is 41.1 degrees): the yard alerts on enter.
+    const QString now = storedTime(QDateTime::currentDateTime());
+    TestDatabase(program_.databasePath())
+        .addReport(12, now, "41.000000", "29.000000")
+        .addReport(12, now, "41.060000", "29.060000");
+    window().ToolButton1Click();
+    QTRY_COMPARE(window().alertDesk().panel().log().entries().size(), alerts + 1);
+    settle();
+}
+
+void TestAlertDesk::settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void TestAlertDesk::verifyLayoutAsSeen(const LayoutSeen& before) {
+    const LayoutSeen now = layoutOf(window());
+    QCOMPARE(now.map, before.map);
+    QCOMPARE(now.tree, before.tree);
+    QCOMPARE(now.options, before.options);
+    QCOMPARE(now.focus, before.focus);
+    QCOMPARE(now.active, before.active);
+    // Every control of the "Fast Search" tab within reach.
+    const CoorPosLayout& ui = window().controls();
+    ui.JvgPageControl2->setCurrentWidget(ui.TabSheet2);
+    settle();
+    for (QWidget* control :
+         QList<QWidget*>{ui.Button1, ui.QuickRangeCombo, ui.FitRouteCheck, ui.RouteSummaryText})
+        QVERIFY2(ui.TabSheet2->rect().contains(control->geometry()),
+                 qPrintable(control->objectName()));
+    // Back where the dispatcher was.
+    ui.JvgPageControl2->setCurrentWidget(ui.TabSheet4);
+    before.focus->setFocus();
+    settle();
 }
 
 void TestAlertDesk::aBadAreasFileKeepsTheAreasHeld() {
