@@ -6,18 +6,23 @@
 #include <QSet>
 #include <QWidget>
 
+class AlertListModel;
 class AlertSound;
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QSlider;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 // The alert list, newest first: time, radio, member, what happened, area.
 // Alerts not yet acknowledged are bold and keep the sound ringing; each has
-// its own "Acknowledge" button, and "Acknowledge all" takes them all.
-// A double-click asks to centre the map on the alert's report.
-//   AlertList, AcknowledgeAllAlerts, AlertVolume, AlertMute, ExportAlerts
+// its own "Acknowledge" button (painted, one delegate for all rows; Space or
+// the list's menu acknowledges the selected ones), and "Acknowledge all"
+// takes them all. A double-click asks to centre the map on the alert's
+// report. The list keeps the newest AlertLog::defaultLimit alerts and says
+// how many older ones it dropped.
+//   AlertList, AlertsDropped, AcknowledgeAllAlerts, AlertVolume, AlertMute,
+//   ExportAlerts
 class AlertPanel : public QWidget {
     Q_OBJECT
 public:
@@ -26,12 +31,12 @@ public:
     // Members' names by radio id, as the radio tree shows them.
     void setMemberNames(const QHash<qint32, QString>& names);
     void addAlerts(const QList<Alert>& alerts);
-    const AlertLog& log() const { return log_; }
+    const AlertLog& log() const;
     void acknowledge(quint64 serial);
     void acknowledgeAll();
     AlertSound& sound() { return *sound_; }
     // The list as CSV: time, radio, member, what, area, latitude, longitude,
-    // acknowledged.
+    // acknowledged; then, when older alerts were dropped, a row that says so.
     QByteArray csv() const;
 
 signals:
@@ -41,13 +46,13 @@ signals:
     void exportRequested();
 
 private:
-    void showState(int row);
     void changed();
-    QStringList rowTexts(const Alert& alert) const;
+    void acknowledgeSelected();
+    QString droppedText() const;
 
-    AlertLog log_;
-    QHash<qint32, QString> names_;
-    QTreeWidget* list_;
+    AlertListModel* model_;
+    QTreeView* list_;
+    QLabel* dropped_;
     QPushButton* acknowledgeAll_;
     QSlider* volume_;
     QCheckBox* mute_;
