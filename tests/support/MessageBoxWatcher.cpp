@@ -15,10 +15,7 @@ QStringList MessageBoxWatcher::texts() const {
     return result;
 }
 
-namespace {
-
-// A modal box first: it holds up whatever waits for it.
-QMessageBox* openBox() {
+QMessageBox* openMessageBox() {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
         return box;
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -27,10 +24,8 @@ QMessageBox* openBox() {
     return nullptr;
 }
 
-} // namespace
-
 void MessageBoxWatcher::closeOpenBox() {
-    QMessageBox* box = openBox();
+    QMessageBox* box = openMessageBox();
     if (!box)
         return;
     boxes_.append({box->windowTitle(), box->text(), box->icon() == QMessageBox::Critical,

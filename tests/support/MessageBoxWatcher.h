@@ -4,7 +4,11 @@
 #include <QStringList>
 #include <QTimer>
 
+class QMessageBox;
 class QWidget;
+
+// The message box open now, modal or not, the modal one first; none: null.
+QMessageBox* openMessageBox();
 
 // Closes every message box that opens while it lives, modal or not, and
 // records its caption, text, icon and the window it belongs to, so tests can

@@ -550,12 +550,6 @@ void TestEndToEnd::readProblemsAreReportedOnceAndKeepTheMarkers() {
 // stays open, nobody clicks, and the ticks go on and show the report written
 // meanwhile once the database is back.
 void TestEndToEnd::autoRefreshGoesOnWhileAFailureIsShown() {
-    const auto openBox = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-                return box;
-        return static_cast<QMessageBox*>(nullptr);
-    };
     window().controls().Edit1->setText("1");
     window().controls().CheckBox1->setChecked(true);
     QTRY_COMPARE_WITH_TIMEOUT(window().statusText(),
@@ -567,8 +561,8 @@ void TestEndToEnd::autoRefreshGoesOnWhileAFailureIsShown() {
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(8192, 'x'));
     garbage.close();
-    QTRY_VERIFY_WITH_TIMEOUT(openBox(), 20000);
-    QMessageBox* box = openBox();
+    QTRY_VERIFY_WITH_TIMEOUT(openMessageBox(), 20000);
+    QMessageBox* box = openMessageBox();
     QVERIFY2(box->text().startsWith("The position reports could not be read again"),
              qPrintable(box->text()));
     QCOMPARE(box->parentWidget(), &window());
@@ -580,7 +574,7 @@ void TestEndToEnd::autoRefreshGoesOnWhileAFailureIsShown() {
     QVERIFY(QFile::rename("saved.db", "tavirelmonkas.db"));
     QTRY_VERIFY_WITH_TIMEOUT(overlayPositions(browser_, "GMarker").contains("41.5000,28.5000"),
                              30000);
-    QCOMPARE(openBox(), box);
+    QCOMPARE(openMessageBox(), box);
     QVERIFY(window().positionTable().refreshError().isEmpty());
     box->close();
     window().controls().CheckBox1->setChecked(false);

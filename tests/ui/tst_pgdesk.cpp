@@ -232,15 +232,9 @@ void PgDeskTest::refreshGoesOnThroughARestartWithTheBoxOpen() {
     window.controls().CheckBox1->setChecked(true);
     QTRY_COMPARE_WITH_TIMEOUT(window.statusText(), QStringLiteral("Record found"), 20000);
 
-    const auto openBox = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-                return box;
-        return static_cast<QMessageBox*>(nullptr);
-    };
     server_->stop();
-    QTRY_VERIFY_WITH_TIMEOUT(openBox(), 60000);
-    QMessageBox* box = openBox();
+    QTRY_VERIFY_WITH_TIMEOUT(openMessageBox(), 60000);
+    QMessageBox* box = openMessageBox();
     server_->start();
     addReport(QStringLiteral("2024-03-01 10:04:00"), QStringLiteral("41.300000"));
     const auto shownAtNewPlace = [&] {
@@ -253,7 +247,7 @@ void PgDeskTest::refreshGoesOnThroughARestartWithTheBoxOpen() {
             .toBool();
     };
     QTRY_VERIFY_WITH_TIMEOUT(shownAtNewPlace(), 60000);
-    QCOMPARE(openBox(), box);
+    QCOMPARE(openMessageBox(), box);
     QVERIFY2(box->text().contains(u"could not be read again"), qPrintable(box->text()));
     box->close();
     window.controls().CheckBox1->setChecked(false);
