@@ -7,43 +7,31 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 QPointer<QWidget> owner;
-QPointer<QMessageBox> openBoxShown;
+QPointer<QMessageBox> openReport; // the one box openErrorReport shows
 
 QWidget* boxParent() {
     return owner ? owner.data() : QApplication::activeWindow();
 }
 
-QString boxName(QMessageBox::Icon icon) {
-    return icon == QMessageBox::Critical ? QStringLiteral("ErrorReport")
-                                         : QStringLiteral("PlainMessage");
-}
-
-// Without a window manager a box is not stacked over its window by itself.
-void raiseOnceShown(QMessageBox& box) {
-    QTimer::singleShot(0, &box, [&box] { box.raise(); });
+// A box with OK, captioned with the application title, named for the tests
+// by its kind.
+QMessageBox* newBox(QMessageBox::Icon icon, const QString& text) {
+    auto* box = new QMessageBox(icon, applicationTitle(), text, QMessageBox::Ok, boxParent());
+    box->setObjectName(icon == QMessageBox::Critical ? QStringLiteral("ErrorReport")
+                                                     : QStringLiteral("PlainMessage"));
+    return box;
 }
 
 void showBox(QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok, boxParent());
-    box.setObjectName(boxName(icon));
-    raiseOnceShown(box);
-    box.exec();
-}
-
-bool openBox(QMessageBox::Icon icon, const QString& text) {
-    if (openBoxShown)
-        return false;
-    auto* box = new QMessageBox(icon, applicationTitle(), text, QMessageBox::Ok, boxParent());
-    box->setObjectName(boxName(icon));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    openBoxShown = box;
-    box->show();
-    box->raise();
-    return true;
+    const std::unique_ptr<QMessageBox> box(newBox(icon, text));
+    // Without a window manager a box is not stacked over its window by itself.
+    QTimer::singleShot(0, box.get(), [shown = box.get()] { shown->raise(); });
+    box->exec();
 }
 
 } // namespace
@@ -67,9 +55,13 @@ void showPlainMessage(const QString& text) {
 }
 
 bool openErrorReport(const QString& message) {
-    return openBox(QMessageBox::Critical, errorReportText(message));
-}
-
-bool openPlainMessage(const QString& text) {
-    return openBox(QMessageBox::NoIcon, text);
+    if (openReport)
+        return false;
+    QMessageBox* box = newBox(QMessageBox::Critical, errorReportText(message));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    openReport = box;
+    box->show();
+    box->raise();
+    return true;
 }

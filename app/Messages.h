@@ -19,8 +19,7 @@ void showErrorReport(const QString& message);
 // Modal box with the text and OK, no icon, captioned with the application title.
 void showPlainMessage(const QString& text);
 
-// The same boxes without waiting for their OK, for what repeating work meets:
-// the window and its timers go on while one is open. While one is open no
-// second one opens; false then.
+// The critical box without waiting for its OK, for what repeating work
+// meets: the window and its timers go on while it is open. While one is open
+// no second one opens; false then.
 bool openErrorReport(const QString& message);
-bool openPlainMessage(const QString& text);
