@@ -73,13 +73,6 @@ QString knownCauseOf(const QString& libpqText) {
     return QString();
 }
 
-// A cause told after a colon.
-QString inSentence(const QString& cause) {
-    if (cause.startsWith(QStringLiteral("The ")))
-        return QLatin1Char('t') + cause.mid(1);
-    return cause;
-}
-
 // libpq's message of a failed connect, one part for each host it tried:
 // each begins with the host, its hints follow on lines of their own.
 QStringList hostAttempts(const QString& libpqMessage) {
@@ -111,7 +104,7 @@ QString hostOf(const QString& attempt) {
 QString causeOfAttempt(const QString& attempt) {
     const QString cause = knownCauseOf(attempt);
     if (!cause.isEmpty())
-        return inSentence(cause);
+        return PgConnection::inSentence(cause);
     const QString firstLine = attempt.section(QLatin1Char('\n'), 0, 0);
     return firstLine.section(QStringLiteral("failed: "), 1).trimmed();
 }
@@ -313,8 +306,7 @@ PgResult PgConnection::check(PgResult result) {
         return result;
     if (!result.get())
         throwBroken();
-    throw Error(statementFailureMessage(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE),
-                                        QString::fromUtf8(PQresultErrorMessage(result.get()))));
+    throw Error(statementFailureMessage(result));
 }
 
 QString PgConnection::failureMessage(const QString& libpqMessage) {
@@ -331,9 +323,15 @@ QString PgConnection::failureMessage(const QString& libpqMessage) {
     return cause.isEmpty() ? detail : cause + QLatin1Char('\n') + detail;
 }
 
-QString PgConnection::statementFailureMessage(const QByteArray& sqlState,
-                                              const QString& serverMessage) {
-    const QString detail = serverMessage.trimmed();
+QString PgConnection::inSentence(const QString& cause) {
+    if (cause.startsWith(QStringLiteral("The ")))
+        return QLatin1Char('t') + cause.mid(1);
+    return cause;
+}
+
+QString PgConnection::statementFailureMessage(const PgResult& failed) {
+    const QByteArray sqlState = PQresultErrorField(failed.get(), PG_DIAG_SQLSTATE);
+    const QString detail = QString::fromUtf8(PQresultErrorMessage(failed.get())).trimmed();
     QString cause;
     if (sqlState == "57014" && detail.contains(QStringLiteral("statement timeout")))
         cause = QStringLiteral("The database server stopped a read that took longer than %1 s: "

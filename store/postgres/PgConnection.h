@@ -41,9 +41,9 @@ public:
     // Since when the server has said nothing to a statement that it took,
     // once it said nothing for answerPatience; invalid while it answers.
     const QDateTime& silentSince() const { return silentSince_; }
-    // Asks the server to stop the statement this session runs, from any
-    // thread, without waiting: the ask makes a connection of its own, on a
-    // thread of its own. A session between statements ignores it.
+    // Asks the server to stop the statement running on this connection,
+    // from any thread, without waiting: the ask makes a connection of its
+    // own, on a thread of its own. A connection between statements ignores it.
     void requestCancel() const;
     // From any thread: the wait on the server in progress, and every one
     // after it, ends within a tenth of a second with an Error; the session
@@ -86,8 +86,9 @@ public:
     static QString failureMessage(const QString& libpqMessage);
     // A statement's failure as the window shows it: the cause first, on a
     // line of its own, when it is one a desk meets; then the server's words.
-    static QString statementFailureMessage(const QByteArray& sqlState,
-                                           const QString& serverMessage);
+    static QString statementFailureMessage(const PgResult& failed);
+    // A cause as told after a colon: "The server…" becomes "the server…".
+    static QString inSentence(const QString& cause);
 
 private:
     // Starts a connection with the session's settings without waiting for
@@ -108,7 +109,6 @@ private:
     pg_conn* connection_ = nullptr;
     std::atomic_bool abandoned_ = false;
     QDeadlineTimer answerDue_;
-    QDateTime waitingSince_; // the last statement sent or the last word heard
     QDateTime silentSince_;
 };
 

@@ -109,9 +109,7 @@ bool PgCopyReader::read(PgConnection& connection, const QString& source, ColumnS
     QString failure;
     while (const PgResult result = connection.nextResult()) {
         if (result.status() != PGRES_COMMAND_OK && failure.isEmpty())
-            failure = PgConnection::statementFailureMessage(
-                PQresultErrorField(result.get(), PG_DIAG_SQLSTATE),
-                QString::fromUtf8(PQresultErrorMessage(result.get())));
+            failure = PgConnection::statementFailureMessage(result);
     }
     if (cancelled)
         return false;

@@ -18,13 +18,6 @@ void dispose(std::unique_ptr<PgConnector>& attempt) {
     attempt.release()->deleteLater();
 }
 
-// A cause told after a colon.
-QString inSentence(const QString& cause) {
-    if (cause.startsWith(QStringLiteral("The ")))
-        return QLatin1Char('t') + cause.mid(1);
-    return cause;
-}
-
 } // namespace
 
 PgTableReplica::PgTableReplica(const QString& connectionString, const QString& tableName,
@@ -102,7 +95,8 @@ Error PgTableReplica::unreachable(const QString& cause) {
         unreachableSince_ = QDateTime::currentDateTimeUtc();
         unreachableMessage_ =
             QStringLiteral("The position database has been unreachable since %1: %2")
-                .arg(unreachableSince_.toLocalTime().toString(u"HH:mm:ss"), inSentence(cause));
+                .arg(unreachableSince_.toLocalTime().toString(u"HH:mm:ss"),
+                     PgConnection::inSentence(cause));
     }
     return Error(unreachableMessage_);
 }
@@ -112,7 +106,7 @@ Error PgTableReplica::notAnswering(const QDateTime& since, const QString& cause)
         unreachableSince_ = since;
         unreachableMessage_ =
             QStringLiteral("The position database has not been answering since %1: %2")
-                .arg(since.toLocalTime().toString(u"HH:mm:ss"), inSentence(cause));
+                .arg(since.toLocalTime().toString(u"HH:mm:ss"), PgConnection::inSentence(cause));
     }
     return Error(unreachableMessage_);
 }
