@@ -229,10 +229,10 @@ QString replayEnd() {
     return QStringLiteral("GoogleMap.ReplayEnd();");
 }
 
-QString shownText(const QString& text) {
-    if (text.size() <= maxShownTextLength)
+QString shownText(const QString& text, qsizetype maxLength) {
+    if (text.size() <= maxLength)
         return text;
-    qsizetype keep = maxShownTextLength - 1;
+    qsizetype keep = maxLength - 1;
     if (text[keep - 1].isHighSurrogate())
         --keep;
     return text.first(keep) + QChar(0x2026);

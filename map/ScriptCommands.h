@@ -79,9 +79,9 @@ QString replayEnd();
 // into a command cut to this many characters, so that a report's long text
 // cannot swell what the page has to take in and lay out.
 constexpr qsizetype maxShownTextLength = 200;
-// The text, or its start and an ellipsis when longer than maxShownTextLength
-// (a character of two code units is never split).
-QString shownText(const QString& text);
+// The text, or its start and an ellipsis when longer than maxLength (a
+// character of two code units is never split).
+QString shownText(const QString& text, qsizetype maxLength = maxShownTextLength);
 
 // The marker's information bubble. Field values are cut (shownText) and
 // HTML-escaped, so they show literally and never become markup.
