@@ -174,13 +174,7 @@ void AlertDesk::checkSilence() {
 // Of the ticked radios only: a fleet switched off at the end of a shift is
 // no news.
 QList<Alert> AlertDesk::silences(const QDateTime& now) {
-    const SelectedRadios& selected = tree_.selectedRadios();
-    QSet<qint32> ticked;
-    for (int entry = 1; entry <= SelectedRadios::lastEntry; ++entry) {
-        if (selected[entry] > 0)
-            ticked.insert(selected[entry]);
-    }
-    evaluator_->setFollowedRadios(ticked);
+    evaluator_->setFollowedRadios(tree_.selectedRadios().radios());
     return evaluator_->silences(now);
 }
 

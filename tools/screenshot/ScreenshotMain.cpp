@@ -17,7 +17,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -175,11 +174,7 @@ private:
     }
 
     int selectedRadioCount() const {
-        QSet<qint32> radios;
-        for (int entry = 1; entry <= SelectedRadios::lastReadEntry; ++entry)
-            if (window_.selectedRadios()[entry] != 0)
-                radios.insert(window_.selectedRadios()[entry]);
-        return int(radios.size());
+        return int(window_.selectedRadios().radios(SelectedRadios::lastReadEntry).size());
     }
 
     void save() {

@@ -22,3 +22,11 @@ qint32 SelectedRadios::firstRadio() const {
             return entries_[entry];
     return 0;
 }
+
+QSet<qint32> SelectedRadios::radios(int upToEntry) const {
+    QSet<qint32> radios;
+    for (int entry = 1; entry <= upToEntry; ++entry)
+        if (entries_[entry] > 0)
+            radios.insert(entries_[entry]);
+    return radios;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 #include <array>
 
@@ -19,6 +20,8 @@ public:
 
     // The first entry from 1 to 255 that holds a radio, or 0.
     qint32 firstRadio() const;
+    // The radios of entries 1 to `upToEntry`, each once.
+    QSet<qint32> radios(int upToEntry = lastEntry) const;
 
 private:
     std::array<qint32, lastEntry + 1> entries_{};
