@@ -137,9 +137,7 @@ Tcoor_pos::Tcoor_pos(QWidget* parent)
     DatabaseBusyCursor::setHook(showBusyPointer);
     setMessageOwner(this);
     ui.setupUi(this);
-    if (!databaseServer_.isEmpty())
-        setWindowTitle(windowTitle() + QStringLiteral(" - ") +
-                       PgConnection::describe(databaseServer_));
+    showDatabaseInTitle();
     radioTree_ = new RadioTree(ui.JvTreeView1, this);
     alertDesk_ = new AlertDesk(this, *ui.WebBrowser1, *radioTree_, exports_,
                                [this] { return ui.Edit20->text(); });
@@ -283,14 +281,21 @@ void Tcoor_pos::refuseDatabaseSetting(const QString& message) {
             databaseServer_ = server;
             for (PgTableReplica* replica : serverReplicas_)
                 replica->setConnectionString(server);
-            setWindowTitle(windowTitle().section(QStringLiteral(" - "), 0, 0) +
-                           QStringLiteral(" - ") + PgConnection::describe(server));
+            showDatabaseInTitle();
             serverRetryRest_ = {};
             openServerTables();
         });
     }
     if (std::exchange(refusedServer_, databaseServer_) != databaseServer_)
         showPlainMessage(message);
+}
+
+// The layout's title, and the server read from when there is one.
+void Tcoor_pos::showDatabaseInTitle() {
+    const QString title = windowTitle().section(QStringLiteral(" - "), 0, 0);
+    setWindowTitle(databaseServer_.isEmpty()
+                       ? title
+                       : title + QStringLiteral(" - ") + PgConnection::describe(databaseServer_));
 }
 
 bool Tcoor_pos::serverTablesOpening() {

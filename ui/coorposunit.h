@@ -134,6 +134,7 @@ private:
     void FormCreate();
     void openServerTables();
     bool serverTablesOpening();
+    void showDatabaseInTitle();
     void refuseDatabaseSetting(const QString& message);
     void AppendPageLine(const QString& line);
     void BuildRadioTree();
