@@ -56,8 +56,6 @@ private slots:
     void badFilesAreOneMessage_data();
     void badFilesAreOneMessage();
     void asManyAreasAsAFileMayHold();
-    void boundsAreOneMessageNamingThem_data();
-    void boundsAreOneMessageNamingThem();
     void aFileTooLargeIsNotRead();
     void readTellsItsProgressAndStopsWhenAsked();
     void readNamesTheFile();
@@ -162,6 +160,23 @@ void TestAreaFile::badFilesAreOneMessage_data() {
                        R"("geometry":{"type":"Point","coordinates":[1e20,41]}})"})
         << "feature 1: Area \"c\" is not a circle: its centre's longitude (1e+20) is out of "
            "range -180..180.";
+    // Past these the map page stops answering; a file of that size is told by
+    // the bound, before any area is built.
+    QTest::newRow("a hundred thousand circles")
+        << collection(copies(kCircle, 100000))
+        << "it holds 100,000 areas, more than the 1,000 a file may hold";
+    QTest::newRow("one more than the areas a file may hold")
+        << collection(copies(kCircle, 1001))
+        << "it holds 1,001 areas, more than the 1,000 a file may hold";
+    QTest::newRow("a polygon of a million points")
+        << collection({squareFeature("a", 0), roundFeature(1000000)})
+        << "feature 2 has 1,000,000 points, more than the 20,000 an area may have";
+    QTest::newRow("one more than the points an area may have")
+        << collection({roundFeature(20001)})
+        << "feature 1 has 20,001 points, more than the 20,000 an area may have";
+    QTest::newRow("more points in all than a file may hold")
+        << collection(copies(roundFeature(20000), 3) + QList<QByteArray>{squareFeature("a", 0)})
+        << "its areas have 60,005 points, more than the 50,000 a file may hold";
 }
 
 void TestAreaFile::badFilesAreOneMessage() {
@@ -183,40 +198,6 @@ void TestAreaFile::asManyAreasAsAFileMayHold() {
     QCOMPARE(areas.size(), size_t(AreaFile::mostAreas));
     QCOMPARE(areas.back().name(), "999");
     QVERIFY(AreaFile::parse(collection({})).empty());
-}
-
-// Past these the map page stops answering; a bad file of that size is told
-// by the bound, before any area is built.
-void TestAreaFile::boundsAreOneMessageNamingThem_data() {
-    QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QString>("message");
-
-    QTest::newRow("a hundred thousand circles")
-        << collection(copies(kCircle, 100000))
-        << "it holds 100,000 areas, more than the 1,000 a file may hold";
-    QTest::newRow("one more than the areas a file may hold")
-        << collection(copies(kCircle, 1001))
-        << "it holds 1,001 areas, more than the 1,000 a file may hold";
-    QTest::newRow("a polygon of a million points")
-        << collection({squareFeature("a", 0), roundFeature(1000000)})
-        << "feature 2 has 1,000,000 points, more than the 20,000 an area may have";
-    QTest::newRow("one more than the points an area may have")
-        << collection({roundFeature(20001)})
-        << "feature 1 has 20,001 points, more than the 20,000 an area may have";
-    QTest::newRow("more points in all than a file may hold")
-        << collection(copies(roundFeature(20000), 3) + QList<QByteArray>{squareFeature("a", 0)})
-        << "its areas have 60,005 points, more than the 50,000 a file may hold";
-}
-
-void TestAreaFile::boundsAreOneMessageNamingThem() {
-    QFETCH(QByteArray, json);
-    QFETCH(QString, message);
-    try {
-        AreaFile::parse(json);
-        QFAIL("the file was taken");
-    } catch (const Error& error) {
-        QCOMPARE(error.message(), message);
-    }
 }
 
 void TestAreaFile::aFileTooLargeIsNotRead() {
