@@ -15,7 +15,7 @@ class QWidget;
 
 // File > Export Route…, Export Event Log… and Save Map Image…: the save dialog, the file's
 // form by its name or the dialog's filter, the question before a file is
-// replaced, and the folder the next export starts in (this session only).
+// replaced, and the folder the next export starts in (kept until the program ends).
 class ExportActions {
 public:
     using ConfirmReplace = std::function<bool(const QString&)>;

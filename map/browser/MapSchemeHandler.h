@@ -26,7 +26,7 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
-    // Opens a map file for the rest of the session; its layer description
+    // Opens a map file until the program ends; its layer description
     // for the page, or an error naming the file and the reason.
     QString addMapFile(const QString& path, QJsonObject* layer);
     // The reasons the INI file's map files could not be opened, once.

@@ -58,7 +58,7 @@ public:
     // [[[lat, lng], ...], ...]; throws Error when the page does not answer.
     QByteArray drawnShapesJson();
 
-    // Opens a map file for the rest of the session and draws it on a loaded
+    // Opens a map file until the program ends and draws it on a loaded
     // page; an error naming the file and the reason, or nothing.
     QString openMapFile(const QString& path);
     // Why the INI file's map files could not be opened; given once.
